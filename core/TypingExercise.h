@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+class ExerciseWindow;
+class LineGenerator;
+
+// The rules of a typing exercise: which key releases count as strokes and which as errors, the
+// clock and the speed, the accuracy, the change from line to line, the end with its results,
+// starting again, pausing and the settings. It reaches the screen only through ExerciseWindow,
+// and it decides everything; the window only turns events into these calls.
+//
+// Each operation bears the name of the window event handler that runs it.
+class TypingExercise {
+public:
+    // The exercise takes its lines from `lines`; the program passes the program-wide generator.
+    TypingExercise(ExerciseWindow& window, LineGenerator& lines);
+
+    void FormCreate(); // the main window is shown
+    void TextKeyUp(std::uint16_t key); // a key was released in the typing box (virtual-key code)
+    void TimerTimer(); // a tick of the one-second clock
+    void Finished(); // the last line of the exercise was completed
+    void Zaaodznova1Click(); // "Začať odznova"
+    void Pauza1Click(); // "Pauza"
+    void Nastavenia1Click(); // "Nastavenia"
+
+    std::int32_t KeyCount() const { return m_keyCount; }
+    std::int32_t ErrorCount() const { return m_errorCount; }
+    std::int32_t Seconds() const { return m_seconds; }
+    std::int32_t LinesDone() const { return m_linesDone; }
+    std::int32_t MaxSpeed() const { return m_maxSpeed; }
+    std::int32_t MinSpeed() const { return m_minSpeed; }
+
+private:
+    ExerciseWindow& m_window;
+    LineGenerator& m_lines;
+    std::int32_t m_keyCount = 0;
+    std::int32_t m_errorCount = 0;
+    std::int32_t m_seconds = 0;
+    std::int32_t m_linesDone = 0;
+    std::int32_t m_maxSpeed = 0;
+    std::int32_t m_minSpeed = 32000;
+};
