@@ -1,0 +1,7 @@
+#include "forms/Unit4.h"
+
+TAbout::TAbout(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("O programe..."));
+}
