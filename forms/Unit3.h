@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+#include <span>
+
+class QLabel;
+class QPushButton;
+
+// The results dialog: seven captions with the figures of a finished exercise beside them, and OK.
+// It computes nothing; the exercise writes the seven value texts and shows it modally. It is
+// created once and keeps the last texts until the next exercise finishes.
+class TResults : public QDialog {
+    Q_OBJECT
+
+public:
+    // One control of the dialog as the form places it; the value labels grow to the right with
+    // their text from this width.
+    struct Place {
+        const char* name;
+        int left, top, width, height;
+        const char* caption; // UTF-8
+        bool bold;
+    };
+    static std::span<const Place> places();
+
+    explicit TResults(QWidget* parent = nullptr);
+
+    // Sets a value label's text and lets the label take the text's width.
+    static void setValueText(QLabel* label, const QString& text);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Us = nullptr;
+    QLabel* Mu = nullptr;
+    QLabel* MinU = nullptr;
+    QLabel* StlK = nullptr;
+    QLabel* DlzT = nullptr;
+    QLabel* Chib = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Chyb = nullptr;
+    QPushButton* OK = nullptr;
+
+    void OKClick();
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+};
+
+// The program-wide results dialog, created by the main routine.
+extern TResults* Results;
