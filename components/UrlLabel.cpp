@@ -1,0 +1,211 @@
+#include "components/UrlLabel.h"
+
+#include "platform/AddressOpener.h"
+
+#include <QEnterEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPalette>
+
+const char* urlTypePrefix(TUrlType type)
+{
+    switch (type) {
+    case TUrlType::utCustom:
+        return "";
+    case TUrlType::utFile:
+        return "file://";
+    case TUrlType::utFtp:
+        return "ftp://";
+    case TUrlType::utGopher:
+        return "gopher://";
+    case TUrlType::utHttp:
+        return "http://";
+    case TUrlType::utHttps:
+        return "https://";
+    case TUrlType::utMail:
+        return "mailto:";
+    case TUrlType::utNews:
+        return "news:";
+    case TUrlType::utTelnet:
+        return "telnet:";
+    case TUrlType::utWais:
+        return "wais:";
+    }
+    return "";
+}
+
+namespace {
+
+QColor toQColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+} // namespace
+
+TkivUrlLabel::TkivUrlLabel(QWidget* owner)
+    : QLabel(owner)
+{
+    setFontColor(clNavy);
+    // Setting the face marks the font as the label's own, so it no longer follows the parent's.
+    QFont face = font();
+    face.setFamily(QFontDatabase::families().contains(QStringLiteral("Verdana"))
+            ? QStringLiteral("Verdana")
+            : QStringLiteral("Arial"));
+    setFont(face);
+    setCursor(Qt::PointingHandCursor);
+    // Written directly, past setDetectMouse(), so the new label starts without an underline.
+    FDetectMouse = true;
+    FActiveColor = clBlue;
+    FInactiveColor = clNavy;
+    FURLType = TUrlType::utHttp;
+    setShowUrlHint(true);
+}
+
+void TkivUrlLabel::applyProperties(const Properties& properties)
+{
+    if (properties.ActiveColor)
+        setActiveColor(*properties.ActiveColor);
+    if (properties.CustomURLType)
+        setCustomURLType(*properties.CustomURLType);
+    if (properties.DetectMouse)
+        setDetectMouse(*properties.DetectMouse);
+    if (properties.InactiveColor)
+        setInactiveColor(*properties.InactiveColor);
+    if (properties.MailBody)
+        setMailBody(*properties.MailBody);
+    if (properties.MailSubject)
+        setMailSubject(*properties.MailSubject);
+    if (properties.ShowUrlHint)
+        setShowUrlHint(*properties.ShowUrlHint);
+    if (properties.URLType)
+        setURLType(*properties.URLType);
+    if (properties.URL)
+        setURL(*properties.URL);
+    if (properties.OnMouseEnter)
+        setOnMouseEnter(*properties.OnMouseEnter);
+    if (properties.OnMouseLeave)
+        setOnMouseLeave(*properties.OnMouseLeave);
+}
+
+std::string TkivUrlLabel::FullURL() const
+{
+    if (FURLType == TUrlType::utCustom)
+        return FCustomURLType + FURL;
+    std::string address = urlTypePrefix(FURLType) + FURL;
+    if (FURLType == TUrlType::utMail) {
+        if (!FMailSubject.empty())
+            address += "?Subject=" + FMailSubject;
+        if (!FMailBody.empty())
+            address += (FMailSubject.empty() ? "?Body=" : "&Body=") + FMailBody;
+    }
+    return address;
+}
+
+void TkivUrlLabel::setDetectMouse(bool value)
+{
+    FDetectMouse = value;
+    QFont style = font();
+    style.setUnderline(!value);
+    setFont(style);
+}
+
+void TkivUrlLabel::setMailBody(const std::string& value)
+{
+    FMailBody = value;
+    updateHint();
+}
+
+void TkivUrlLabel::setMailSubject(const std::string& value)
+{
+    FMailSubject = value;
+    updateHint();
+}
+
+void TkivUrlLabel::setURL(const std::string& value)
+{
+    FURL = value;
+    updateHint();
+}
+
+void TkivUrlLabel::setShowUrlHint(bool value)
+{
+    FShowUrlHint = value;
+    const QString address = QString::fromStdString(FullURL());
+    if (value)
+        setToolTip(address);
+    else if (toolTip() == address)
+        setToolTip(QString());
+}
+
+void TkivUrlLabel::updateHint()
+{
+    if (FShowUrlHint)
+        setToolTip(QString::fromStdString(FullURL()));
+}
+
+TColor TkivUrlLabel::fontColor() const
+{
+    const QColor color = palette().color(QPalette::WindowText);
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8
+        | static_cast<TColor>(color.blue()) << 16;
+}
+
+void TkivUrlLabel::setFontColor(TColor color)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, toQColor(color));
+    setPalette(colours);
+}
+
+void TkivUrlLabel::enterEvent(QEnterEvent* event)
+{
+    if (FDetectMouse) {
+        setFontColor(FActiveColor);
+        QFont style = font();
+        style.setBold(false);
+        style.setItalic(false);
+        style.setStrikeOut(false);
+        style.setUnderline(true);
+        setFont(style);
+    }
+    QLabel::enterEvent(event);
+    if (FOnMouseEnter)
+        FOnMouseEnter(this);
+}
+
+void TkivUrlLabel::leaveEvent(QEvent* event)
+{
+    if (FDetectMouse) {
+        setFontColor(FInactiveColor);
+        QFont style = font();
+        style.setBold(false);
+        style.setItalic(false);
+        style.setStrikeOut(false);
+        style.setUnderline(false);
+        setFont(style);
+    }
+    QLabel::leaveEvent(event);
+    if (FOnMouseLeave)
+        FOnMouseLeave(this);
+}
+
+// The press is taken here rather than passed to QLabel, which would hand it on to the parent: a
+// click on the label must reach nothing but the opener.
+void TkivUrlLabel::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TkivUrlLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Click();
+}
+
+void TkivUrlLabel::Click()
+{
+    openAddress(FullURL());
+}
