@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,32 +155,37 @@ std::string lineEndOf(const std::vector<Line>& lines)
     return std::string(kNewFileLineEnd);
 }
 
+// Inserts a line before position `at`. The line before it may have been the file's last line,
+// without a line end: it gets one, or the two lines would run together.
+void insertLine(
+    std::vector<Line>& lines, std::size_t at, std::string text, const std::string& lineEnd)
+{
+    if (at > 0 && lines[at - 1].end.empty())
+        lines[at - 1].end = lineEnd;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), lineEnd});
+}
+
 void setValue(std::vector<Line>& lines, const std::string& section, const std::string& key,
     const std::string& value)
 {
     const std::string lineEnd = lineEndOf(lines);
-    const std::string text = key + "=" + value;
+    std::string text = key + "=" + value;
     const auto place = findSection(lines, section);
-    std::size_t at;
     if (!place) {
-        at = lines.size();
-        lines.insert(
-            lines.begin() + static_cast<std::ptrdiff_t>(at), {"[" + section + "]", lineEnd});
-        ++at;
-    } else if (const auto found = findKey(lines, *place, key)) {
-        lines[*found].text = text;
+        insertLine(lines, lines.size(), "[" + section + "]", lineEnd);
+        insertLine(lines, lines.size(), std::move(text), lineEnd);
         return;
-    } else {
-        at = place->header + 1;
-        for (std::size_t i = place->header + 1; i < place->end; ++i) {
-            if (keyLine(lines[i].text))
-                at = i + 1;
-        }
     }
-    // The line before the new one may have been the file's last line, without a line end.
-    if (at > 0 && lines[at - 1].end.empty())
-        lines[at - 1].end = lineEnd;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {text, lineEnd});
+    if (const auto found = findKey(lines, *place, key)) {
+        lines[*found].text = std::move(text);
+        return;
+    }
+    std::size_t at = place->header + 1;
+    for (std::size_t i = place->header + 1; i < place->end; ++i) {
+        if (keyLine(lines[i].text))
+            at = i + 1;
+    }
+    insertLine(lines, at, std::move(text), lineEnd);
 }
 
 // ---- The file itself -------------------------------------------------------------------------
