@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ExerciseWindow.h"
+#include "platform/Pictures.h"
 
 #include <QMainWindow>
 #include <QRgb>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -53,7 +55,7 @@ public:
         const char* menu;
         const char* caption; // UTF-8; "-" is a separator
         int shortcut; // a Qt key combination, 0 for none
-        const char* image; // a Pictures name, null for none
+        std::optional<Picture> image;
         bool checked;
     };
     static std::span<const MenuPlace> menuPlaces();
@@ -133,14 +135,19 @@ private:
     void buildUi();
     void buildMenu();
     template <class T> T* addControl(QWidget* client, const char* name);
-    void setTypingBoxColor(QRgb color);
+    void followAnchors(const QSize& clientSize);
 
     std::unique_ptr<TypingExercise> m_exercise;
     std::string m_templateLine; // the template box's text as code page 1250 bytes
     std::string m_typedText; // the typing box's text as code page 1250 bytes
-    bool m_red = false;
-    bool m_shown = false;
+    bool m_pauseMark = true;
+    bool m_centred = false;
 };
 
 // The program-wide main window, created first by the main routine.
 extern TMainWnd* MainWnd;
+
+class TAbout;
+// The program-wide About dialog, created last by the main routine; the main window's About
+// command shows it.
+extern TAbout* About;

@@ -1,0 +1,503 @@
+#include "forms/Unit1.h"
+
+#include "components/WavePlay.h"
+#include "core/LineGenerator.h"
+#include "core/TypingExercise.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "platform/Cp1250.h"
+#include "platform/ErrorBox.h"
+#include "platform/Gauge.h"
+#include "platform/KeyCodes.h"
+#include "platform/Modal.h"
+#include "platform/SpinEdit.h"
+#include "platform/StoredDescription.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+TMainWnd* MainWnd = nullptr;
+TAbout* About = nullptr;
+
+namespace {
+
+using Kind = TMainWnd::Kind;
+constexpr unsigned kLeftTop = TMainWnd::AnchorLeft | TMainWnd::AnchorTop;
+constexpr unsigned kLeftTopRight = kLeftTop | TMainWnd::AnchorRight;
+constexpr unsigned kTopRight = TMainWnd::AnchorTop | TMainWnd::AnchorRight;
+constexpr QRgb kWindowText = 0x000000;
+constexpr QRgb kGray = 0x808080;
+
+// Shown in the template box only when the word list could not be loaded.
+constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
+
+// The client area's controls in the order the window declares them.
+// clang-format off
+constexpr std::array<TMainWnd::Place, 7> kPlaces{{
+    // name          kind         left top  width height caption
+    //   font family      px  bold  colour       background        anchors        auto   r/o    right
+    {"Predloha",    Kind::Edit,   8,  40, 646, 39, kPlaceholder,
+        "Courier New",    27, true, kWindowText, TMainWnd::kYellow, kLeftTopRight, false, true,  false},
+    {"Text",        Kind::Edit,   8,  88, 646, 39, "",
+        "Courier New",    27, true, kWindowText, TMainWnd::kWindow, kLeftTopRight, false, false, false},
+    {"Label1",      Kind::Label, 520,  8, 104, 13, "Úderov za minútu:",
+        nullptr,          11, true, kWindowText, 0,                 kTopRight,     false, false, false},
+    {"SpM",         Kind::Label, 632,  8,   6, 13, "0",
+        nullptr,          11, false, kWindowText, 0,                kTopRight,     true,  false, false},
+    {"Correctness", Kind::Gauge,  72,  8, 177, 17, "",
+        "MS Sans Serif",  11, false, kWindowText, 0xFFFFFF,         kLeftTop,      false, false, false},
+    {"Label2",      Kind::Label,   8, 10,  55, 13, "Presnosť:",
+        nullptr,          11, true, kWindowText, 0,                 kLeftTop,      false, false, false},
+    {"vetrink",     Kind::Label,   8, 160, 649, 37, "Vetrink",
+        "MS Sans Serif",  32, true, kGray,       0,                 kLeftTopRight, false, false, true},
+}};
+
+constexpr std::array<TMainWnd::MenuPlace, 8> kMenuPlaces{{
+    {"Sbor1",       nullptr,    "Súbor",         0,                                    std::nullopt,    false},
+    {"Zaaodznova1", "Sbor1",    "Začať odznova", Qt::Key_F2,                           Picture::Sheet,  false},
+    {"Pauza1",      "Sbor1",    "Pauza",         Qt::Key_F3,                           Picture::Clock,  true},
+    {"Nastavenia1", "Sbor1",    "Nastavenia",    Qt::Key_F4,                           Picture::Gear,   false},
+    {"N1",          "Sbor1",    "-",             0,                                    std::nullopt,    false},
+    {"Skoni1",      "Sbor1",    "Skončiť",       0,                                    Picture::Exit,   false},
+    {"Pomocnk1",    nullptr,    "Pomocník",      0,                                    std::nullopt,    false},
+    {"Oprograme1",  "Pomocnk1", "O programe...", (Qt::CTRL | Qt::Key_A).toCombined(),  Picture::Info,   false},
+}};
+// clang-format on
+
+template <class Row, std::size_t N>
+const Row& rowOf(const std::array<Row, N>& rows, const char* name)
+{
+    for (const auto& row : rows) {
+        if (std::strcmp(row.name, name) == 0)
+            return row;
+    }
+    Q_UNREACHABLE();
+}
+
+void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, QColor(color));
+    widget->setPalette(palette);
+}
+
+// Keeps the label's left edge and height and gives it the width of its text.
+void fitWidthToText(QLabel* label)
+{
+    label->resize(label->sizeHint().width(), label->height());
+}
+
+} // namespace
+
+std::span<const TMainWnd::Place> TMainWnd::places()
+{
+    return kPlaces;
+}
+
+std::span<const TMainWnd::MenuPlace> TMainWnd::menuPlaces()
+{
+    return kMenuPlaces;
+}
+
+TMainWnd::TMainWnd(QWidget* parent)
+    : QMainWindow(parent)
+    , m_exercise(std::make_unique<TypingExercise>(*this, LineGenerator::program()))
+{
+    buildUi();
+}
+
+TMainWnd::~TMainWnd() = default;
+
+template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
+{
+    const Place& place = rowOf(kPlaces, name);
+    auto* control = new T(client);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(place.left, place.top, place.width, place.height);
+    if (place.fontFamily || place.fontPixels != 11 || place.bold) {
+        QFont font = place.fontFamily ? QFont(QLatin1String(place.fontFamily)) : this->font();
+        font.setPixelSize(place.fontPixels);
+        font.setBold(place.bold);
+        control->setFont(font);
+    }
+    if (place.background != 0 || place.kind == Kind::Edit)
+        setColor(control, QPalette::Base, place.background);
+    setColor(
+        control, place.kind == Kind::Edit ? QPalette::Text : QPalette::WindowText, place.fontColor);
+    if constexpr (std::is_same_v<T, QLineEdit>) {
+        control->setText(QString::fromUtf8(place.caption));
+        control->setReadOnly(place.readOnly);
+    } else if constexpr (std::is_same_v<T, QLabel>) {
+        control->setText(QString::fromUtf8(place.caption));
+        control->setWordWrap(false);
+        control->setAlignment((place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        if (place.autoSize)
+            fitWidthToText(control);
+    }
+    return control;
+}
+
+void TMainWnd::buildUi()
+{
+    setObjectName(QStringLiteral("MainWnd"));
+    setWindowTitle(QStringLiteral("Vetrink"));
+    setWindowIcon(pictureIcon(Picture::Program));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->resize(kClientWidth, kClientHeight);
+    client->installEventFilter(this);
+    setCentralWidget(client);
+
+    Predloha = addControl<QLineEdit>(client, "Predloha");
+    Text = addControl<QLineEdit>(client, "Text");
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+    Label1 = addControl<QLabel>(client, "Label1");
+    SpM = addControl<QLabel>(client, "SpM");
+    Correctness = addControl<TGauge>(client, "Correctness");
+    Correctness->setForeColor(QColor(0, 0, 128));
+    Correctness->setBackColor(QColor(255, 255, 255));
+    Correctness->setProgress(100);
+    Label2 = addControl<QLabel>(client, "Label2");
+    buildMenu();
+    vetrink = addControl<QLabel>(client, "vetrink");
+    vetrink->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    WavePly = std::make_unique<TWavePlayer>(nullptr);
+    WavePly->setName("WavePly");
+    readComponentFromResource(*WavePly, QStringLiteral(":/components/MainWnd.WavePly.bin"));
+
+    Predloha->installEventFilter(this);
+    Text->installEventFilter(this);
+    connect(Text, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_typedText = toCp1250(text); });
+    connect(Timer, &QTimer::timeout, this, [this] { guarded([this] { TimerTimer(); }); });
+    m_templateLine = toCp1250(Predloha->text());
+    Text->setFocus();
+
+    // Fixed size: the client area keeps its size below the menu bar.
+    setFixedSize(kClientWidth, kClientHeight + Menu->sizeHint().height());
+}
+
+void TMainWnd::buildMenu()
+{
+    Menu = new QMenuBar(this);
+    Menu->setObjectName(QStringLiteral("Menu"));
+    setMenuBar(Menu);
+
+    const auto handler = [this](void (TMainWnd::*run)()) {
+        return [this, run] { guarded([this, run] { (this->*run)(); }); };
+    };
+    QMenu* current = nullptr;
+    for (const MenuPlace& place : kMenuPlaces) {
+        const QString name = QLatin1String(place.name);
+        const QString caption = QString::fromUtf8(place.caption);
+        if (!place.menu) {
+            current = Menu->addMenu(caption);
+            current->setObjectName(name);
+            current->menuAction()->setObjectName(name + QStringLiteral("Action"));
+            (std::strcmp(place.name, "Sbor1") == 0 ? Sbor1 : Pomocnk1) = current;
+            continue;
+        }
+        QAction* action
+            = caption == QLatin1String("-") ? current->addSeparator() : current->addAction(caption);
+        action->setObjectName(name);
+        if (place.shortcut != 0)
+            action->setShortcut(QKeySequence(place.shortcut));
+        if (place.image)
+            action->setIcon(pictureIcon(*place.image));
+        if (place.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        // The window holds the commands too, so their shortcuts work wherever its focus is.
+        addAction(action);
+    }
+    Zaaodznova1 = findChild<QAction*>(QStringLiteral("Zaaodznova1"));
+    Pauza1 = findChild<QAction*>(QStringLiteral("Pauza1"));
+    Nastavenia1 = findChild<QAction*>(QStringLiteral("Nastavenia1"));
+    N1 = findChild<QAction*>(QStringLiteral("N1"));
+    Skoni1 = findChild<QAction*>(QStringLiteral("Skoni1"));
+    Oprograme1 = findChild<QAction*>(QStringLiteral("Oprograme1"));
+
+    connect(Zaaodznova1, &QAction::triggered, this, handler(&TMainWnd::Zaaodznova1Click));
+    connect(Pauza1, &QAction::triggered, this, handler(&TMainWnd::Pauza1Click));
+    connect(Nastavenia1, &QAction::triggered, this, handler(&TMainWnd::Nastavenia1Click));
+    connect(Skoni1, &QAction::triggered, this, handler(&TMainWnd::Skoni1Click));
+    connect(Oprograme1, &QAction::triggered, this, handler(&TMainWnd::Oprograme1Click));
+}
+
+void TMainWnd::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Restoring a minimised window is a spontaneous show and does not initialise anew.
+    if (event->spontaneous())
+        return;
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect desktop = screen->availableGeometry();
+            const QSize frame = frameGeometry().size();
+            move(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        }
+    }
+    guarded([this] { FormCreate(); });
+    Text->setFocus();
+}
+
+bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text) {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // A held key repeats its press and release; only the real release is a stroke.
+            if (!key->isAutoRepeat()) {
+                const std::uint16_t code = virtualKeyFromQtKey(key->key());
+                guarded([this, code] { TextKeyUp(code); });
+            }
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            // The line edit would claim Ctrl+A for selecting its text; it belongs to About.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+                event->ignore();
+                return true;
+            }
+        }
+    } else if (watched == Predloha && event->type() == QEvent::FocusIn) {
+        guarded([this] { PredlohaEnter(); });
+    } else if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        followAnchors(static_cast<QResizeEvent*>(event)->size());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWnd::followAnchors(const QSize& clientSize)
+{
+    const int dx = clientSize.width() - kClientWidth;
+    const int dy = clientSize.height() - kClientHeight;
+    for (const Place& place : kPlaces) {
+        auto* control = centralWidget()->findChild<QWidget*>(QLatin1String(place.name));
+        if (!control)
+            continue;
+        QRect rect(place.left, place.top, control->width(), place.height);
+        if (!place.autoSize)
+            rect.setWidth(place.width);
+        const auto follow = [&](bool lowEdge, bool highEdge, int delta, int& start, int& extent) {
+            if (highEdge && lowEdge)
+                extent += delta;
+            else if (highEdge)
+                start += delta;
+        };
+        int left = rect.left(), width = rect.width(), top = rect.top(), height = rect.height();
+        follow(place.anchors & AnchorLeft, place.anchors & AnchorRight, dx, left, width);
+        follow(place.anchors & AnchorTop, place.anchors & AnchorBottom, dy, top, height);
+        control->setGeometry(left, top, width, height);
+    }
+}
+
+void TMainWnd::PredlohaEnter()
+{
+    Text->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainWnd::FormCreate()
+{
+    m_exercise->FormCreate();
+    setColor(vetrink, QPalette::WindowText, kWatermarkColor);
+}
+
+void TMainWnd::TimerTimer()
+{
+    m_exercise->TimerTimer();
+}
+
+void TMainWnd::TextKeyUp(std::uint16_t key)
+{
+    m_exercise->TextKeyUp(key);
+}
+
+void TMainWnd::Skoni1Click()
+{
+    close();
+}
+
+void TMainWnd::Pauza1Click()
+{
+    m_exercise->Pauza1Click();
+}
+
+void TMainWnd::Zaaodznova1Click()
+{
+    m_exercise->Zaaodznova1Click();
+}
+
+void TMainWnd::Nastavenia1Click()
+{
+    m_exercise->Nastavenia1Click();
+}
+
+void TMainWnd::Oprograme1Click()
+{
+    if (About)
+        showModal(*About);
+}
+
+void TMainWnd::Finished()
+{
+    m_exercise->Finished();
+}
+
+std::string_view TMainWnd::templateLine() const
+{
+    return m_templateLine;
+}
+
+void TMainWnd::showTemplateLine(std::string_view line)
+{
+    // `line` may be a view of the current line itself.
+    std::string copy(line);
+    m_templateLine.swap(copy);
+    Predloha->setText(fromCp1250(m_templateLine));
+    Predloha->setCursorPosition(0);
+}
+
+std::string_view TMainWnd::typedText() const
+{
+    return m_typedText;
+}
+
+void TMainWnd::clearTypedText()
+{
+    Text->clear();
+}
+
+bool TMainWnd::isTypingBoxRed() const
+{
+    return Text->palette().color(QPalette::Base) == QColor(kRed);
+}
+
+void TMainWnd::makeTypingBoxRed()
+{
+    if (!isTypingBoxRed())
+        setColor(Text, QPalette::Base, kRed);
+}
+
+void TMainWnd::makeTypingBoxNormal()
+{
+    if (isTypingBoxRed())
+        setColor(Text, QPalette::Base, kWindow);
+}
+
+void TMainWnd::setTypingBoxEnabled(bool enabled)
+{
+    Text->setEnabled(enabled);
+}
+
+void TMainWnd::playErrorSound()
+{
+    WavePly->Play();
+}
+
+void TMainWnd::setAccuracy(std::int32_t value)
+{
+    Correctness->setProgress(value);
+}
+
+std::int32_t TMainWnd::accuracy() const
+{
+    return Correctness->progress();
+}
+
+void TMainWnd::setSpeedText(std::string_view text)
+{
+    SpM->setText(fromCp1250(text));
+    fitWidthToText(SpM);
+}
+
+std::string TMainWnd::speedText() const
+{
+    return toCp1250(SpM->text());
+}
+
+bool TMainWnd::isClockRunning() const
+{
+    return Timer->isActive();
+}
+
+void TMainWnd::startClock()
+{
+    if (!Timer->isActive())
+        Timer->start();
+}
+
+void TMainWnd::stopClock()
+{
+    Timer->stop();
+}
+
+void TMainWnd::setPauseMark(bool set)
+{
+    m_pauseMark = set;
+    Pauza1->setChecked(set);
+}
+
+bool TMainWnd::isPauseMarkSet() const
+{
+    // The menu toggles the check by itself before the command runs, so the mark is kept here.
+    return m_pauseMark;
+}
+
+void TMainWnd::setResultTexts(const ResultTexts& texts)
+{
+    if (!Results)
+        return;
+    TResults::setValueText(Results->Us, fromCp1250(texts.Us));
+    TResults::setValueText(Results->Mu, fromCp1250(texts.Mu));
+    TResults::setValueText(Results->MinU, fromCp1250(texts.MinU));
+    TResults::setValueText(Results->StlK, fromCp1250(texts.StlK));
+    TResults::setValueText(Results->DlzT, fromCp1250(texts.DlzT));
+    TResults::setValueText(Results->Chib, fromCp1250(texts.Chib));
+    TResults::setValueText(Results->Chyb, fromCp1250(texts.Chyb));
+}
+
+void TMainWnd::showResultsModal()
+{
+    if (Results)
+        showModal(*Results);
+}
+
+std::int32_t TMainWnd::lineCount() const
+{
+    return Settings ? Settings->TextLines->value() : 10;
+}
+
+bool TMainWnd::isLowerCaseChosen() const
+{
+    return Settings && Settings->Male->isChecked();
+}
+
+void TMainWnd::showSettingsModal()
+{
+    if (Settings)
+        showModal(*Settings);
+}

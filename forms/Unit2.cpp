@@ -1,0 +1,156 @@
+#include "forms/Unit2.h"
+
+#include "platform/ErrorBox.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SpinEdit.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+TSettings* Settings = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 198;
+constexpr int kClientHeight = 186;
+constexpr std::int32_t kDefaultLines = 10;
+constexpr bool kDefaultCase = true;
+const std::string kSection = "Settings";
+const std::string kLinesKey = "Lines";
+const std::string kCaseKey = "Case";
+
+// In the order the form declares (and Qt chains the focus of) its controls.
+constexpr std::array<TSettings::Place, 6> kPlaces{{
+    {"Label1", "", 8, 16, 95, 13, "Počet riadkov textu:"},
+    {"TextLines", "", 128, 16, 57, 22, "10"},
+    {"Button1", "", 64, 152, 75, 25, "OK"},
+    {"GroupBox1", "", 8, 40, 177, 65, "Prvé pímeno slova"},
+    {"Velke", "GroupBox1", 8, 16, 137, 17, "Prvé písmeno veľkým"},
+    {"Male", "GroupBox1", 8, 40, 129, 17, "Prvé písmeno malým"},
+}};
+
+const TSettings::Place& placeOf(const char* name)
+{
+    for (const auto& place : kPlaces) {
+        if (std::strcmp(place.name, name) == 0)
+            return place;
+    }
+    Q_UNREACHABLE();
+}
+
+template <class T> T* makeControl(QWidget* parent, const char* name)
+{
+    const TSettings::Place& place = placeOf(name);
+    auto* control = new T(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(place.left, place.top, place.width, place.height);
+    if constexpr (std::is_same_v<T, QGroupBox>)
+        control->setTitle(QString::fromUtf8(place.caption));
+    else
+        control->setText(QString::fromUtf8(place.caption));
+    return control;
+}
+
+} // namespace
+
+std::span<const TSettings::Place> TSettings::places()
+{
+    return kPlaces;
+}
+
+TSettings::TSettings(QWidget* parent)
+    : QDialog(parent)
+{
+    buildUi();
+    guarded([this] { FormCreate(); });
+}
+
+TSettings::~TSettings()
+{
+    guarded([this] { FormDestroy(); });
+}
+
+void TSettings::buildUi()
+{
+    setObjectName(QStringLiteral("Settings"));
+    setWindowTitle(QStringLiteral("Nastavenia"));
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    Label1 = makeControl<QLabel>(this, "Label1");
+    TextLines = makeControl<TSpinEdit>(this, "TextLines");
+    Button1 = makeControl<QPushButton>(this, "Button1");
+    GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");
+    Velke = makeControl<QRadioButton>(GroupBox1, "Velke");
+    Male = makeControl<QRadioButton>(GroupBox1, "Male");
+    Velke->setChecked(true);
+
+    // No default button: Enter in the line-count field must not close the dialog.
+    Button1->setAutoDefault(false);
+    Button1->setDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+}
+
+void TSettings::FormCreate()
+{
+    const TIniFile ini(settingsFilePath());
+    TextLines->setValue(ini.ReadInteger(kSection, kLinesKey, kDefaultLines));
+    if (!ini.ReadBool(kSection, kCaseKey, kDefaultCase))
+        Male->setChecked(true);
+}
+
+void TSettings::FormDestroy()
+{
+    TIniFile ini(settingsFilePath());
+    ini.WriteInteger(kSection, kLinesKey, TextLines->value());
+    ini.WriteBool(kSection, kCaseKey, Velke->isChecked());
+}
+
+void TSettings::Button1Click()
+{
+    close();
+}
+
+void TSettings::reject()
+{
+    // Escape has no binding; the close box and OK close the dialog through closeEvent.
+}
+
+void TSettings::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the button that has the focus and nothing else.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TSettings::closeEvent(QCloseEvent* event)
+{
+    done(QDialog::Rejected);
+    event->accept();
+}

@@ -1,0 +1,156 @@
+#include "forms/Unit3.h"
+
+#include "platform/ErrorBox.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+#include <cstring>
+
+TResults* Results = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 231;
+constexpr int kClientHeight = 177;
+
+// The rows in the order the form declares its controls; captions and value labels of one row
+// share their top.
+constexpr std::array<TResults::Place, 15> kPlaces{{
+    {"Label1", 8, 16, 163, 13, "Priemerný počet úderov za minútu:", false},
+    {"Label2", 8, 32, 166, 13, "Maximálny počet úderov za minútu:", false},
+    {"Label3", 8, 48, 161, 13, "Najmenší počet úderov za minútu:", false},
+    {"Label4", 8, 96, 57, 13, "Počet chýb:", false},
+    {"Label5", 8, 64, 119, 13, "Počet stlačených kláves:", false},
+    {"Label6", 8, 80, 109, 13, "Dĺžka trvania cvičenia:", false},
+    {"Us", 192, 16, 16, 13, "Us", true},
+    {"Mu", 192, 32, 18, 13, "Mu", true},
+    {"MinU", 192, 48, 30, 13, "MinU", true},
+    {"StlK", 192, 64, 24, 13, "StlK", true},
+    {"DlzT", 192, 80, 27, 13, "DlzT", true},
+    {"Chib", 192, 96, 26, 13, "Chib", true},
+    {"Label7", 8, 112, 45, 13, "Presnosť:", false},
+    {"Chyb", 192, 112, 29, 13, "Chyb", true},
+    {"OK", 80, 144, 75, 25, "OK", false},
+}};
+
+const TResults::Place& placeOf(const char* name)
+{
+    for (const auto& place : kPlaces) {
+        if (std::strcmp(place.name, name) == 0)
+            return place;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+std::span<const TResults::Place> TResults::places()
+{
+    return kPlaces;
+}
+
+TResults::TResults(QWidget* parent)
+    : QDialog(parent)
+{
+    buildUi();
+}
+
+void TResults::buildUi()
+{
+    setObjectName(QStringLiteral("Results"));
+    setWindowTitle(QStringLiteral("Výsledky"));
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    const auto label = [this](const char* name) {
+        const Place& place = placeOf(name);
+        auto* control = new QLabel(this);
+        control->setObjectName(QLatin1String(name));
+        control->setWordWrap(false);
+        if (place.bold) {
+            QFont bold = control->font();
+            bold.setBold(true);
+            control->setFont(bold);
+        }
+        control->setGeometry(place.left, place.top, place.width, place.height);
+        setValueText(control, QString::fromUtf8(place.caption));
+        return control;
+    };
+    Label1 = label("Label1");
+    Label2 = label("Label2");
+    Label3 = label("Label3");
+    Label4 = label("Label4");
+    Label5 = label("Label5");
+    Label6 = label("Label6");
+    Us = label("Us");
+    Mu = label("Mu");
+    MinU = label("MinU");
+    StlK = label("StlK");
+    DlzT = label("DlzT");
+    Chib = label("Chib");
+    Label7 = label("Label7");
+    Chyb = label("Chyb");
+
+    const Place& ok = placeOf("OK");
+    OK = new QPushButton(QString::fromUtf8(ok.caption), this);
+    OK->setObjectName(QLatin1String(ok.name));
+    OK->setGeometry(ok.left, ok.top, ok.width, ok.height);
+    // Neither default nor cancel button: Enter works on OK only while it has the focus.
+    OK->setAutoDefault(false);
+    OK->setDefault(false);
+    OK->setFocus();
+    connect(OK, &QPushButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
+}
+
+void TResults::setValueText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
+    label->resize(label->sizeHint().width(), label->height());
+}
+
+void TResults::OKClick()
+{
+    close();
+}
+
+void TResults::reject()
+{
+    // Escape has no binding; the close box and OK close the dialog through closeEvent.
+}
+
+void TResults::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As on the original desktop, Enter presses the button that has the focus.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TResults::closeEvent(QCloseEvent* event)
+{
+    done(QDialog::Rejected);
+    event->accept();
+}

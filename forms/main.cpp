@@ -1,0 +1,87 @@
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "platform/Application.h"
+#include "platform/ErrorBox.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// With VETRINK_TRACE_STARTUP set, the program prints how long it took from the start of main to
+// the first paint of the main window, for measuring start-up.
+class StartupTrace : public QObject {
+public:
+    explicit StartupTrace(QObject* parent)
+        : QObject(parent)
+    {
+        m_clock.start();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == MainWnd) {
+            std::printf("vetrink: first paint after %.1f ms\n", m_clock.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+template <class Form> void createForm(Form*& form)
+{
+    guarded([&form] { form = new Form(); });
+}
+
+template <class Form> void destroyForm(Form*& form)
+{
+    guarded([&form] {
+        Form* doomed = form;
+        form = nullptr;
+        delete doomed;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    StartupTrace* trace = nullptr;
+    if (std::getenv("VETRINK_TRACE_STARTUP"))
+        trace = new StartupTrace(&application);
+    application.setTitle(QStringLiteral("Vetrink"));
+
+    createForm(MainWnd);
+    createForm(Settings);
+    createForm(Results);
+    createForm(About);
+    if (!MainWnd)
+        return EXIT_FAILURE;
+    if (trace)
+        application.installEventFilter(trace);
+
+    // The event loop shows the main window once it runs.
+    QMetaObject::invokeMethod(
+        MainWnd, [] { MainWnd->show(); }, Qt::QueuedConnection);
+    const int status = application.exec();
+
+    destroyForm(About);
+    destroyForm(Results);
+    // The settings dialog writes the settings file as it goes.
+    destroyForm(Settings);
+    destroyForm(MainWnd);
+    return status;
+}
