@@ -35,3 +35,34 @@ public:
     // keeps ownership.
     static void setProgram(SoundService* service);
 };
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+// The sound service on ALSA. One worker thread owns the PCM handle: it writes the samples in
+// chunks of about 10 ms, straight from the caller's image, and looks at the stop request between
+// chunks. The device stays open for a while after a sound so that the next one starts at once.
+class AlsaSoundService : public SoundService {
+public:
+    // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise.
+    AlsaSoundService();
+    ~AlsaSoundService() override;
+
+    bool sndPlaySound(const void* image, unsigned flags, std::size_t available) override;
+    using SoundService::sndPlaySound;
+
+    // Takes effect at the next sound.
+    void setDeviceName(const std::string& name);
+    // How long the device stays open after a sound; 0 closes it as each sound ends.
+    void setIdleClose(std::chrono::milliseconds delay);
+
+    // Whether a sound is playing or about to (for tests and measurements).
+    bool busy() const;
+    // For the latest sound: from the request to the first samples handed to ALSA.
+    std::chrono::nanoseconds lastStartLatency() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
