@@ -53,17 +53,17 @@ public:
     // label's current value. Apply them with applyProperties(), which writes them in the
     // properties' declaration order so that the type is in place before URL builds the hint.
     struct Properties {
-        std::optional<TColor> ActiveColor;
-        std::optional<std::string> CustomURLType;
-        std::optional<bool> DetectMouse;
-        std::optional<TColor> InactiveColor;
-        std::optional<std::string> MailBody;
-        std::optional<std::string> MailSubject;
-        std::optional<bool> ShowUrlHint;
-        std::optional<TUrlType> URLType;
-        std::optional<std::string> URL;
-        std::optional<TNotifyEvent> OnMouseEnter;
-        std::optional<TNotifyEvent> OnMouseLeave;
+        std::optional<TColor> ActiveColor{};
+        std::optional<std::string> CustomURLType{};
+        std::optional<bool> DetectMouse{};
+        std::optional<TColor> InactiveColor{};
+        std::optional<std::string> MailBody{};
+        std::optional<std::string> MailSubject{};
+        std::optional<bool> ShowUrlHint{};
+        std::optional<TUrlType> URLType{};
+        std::optional<std::string> URL{};
+        std::optional<TNotifyEvent> OnMouseEnter{};
+        std::optional<TNotifyEvent> OnMouseLeave{};
     };
 
     explicit TkivUrlLabel(QWidget* owner = nullptr);
