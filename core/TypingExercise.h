@@ -11,6 +11,13 @@ class LineGenerator;
 // and it decides everything; the window only turns events into these calls.
 //
 // Each operation bears the name of the window event handler that runs it.
+//
+// Without a word list there is no exercise: when loading fails, FormCreate disables the typing
+// box before the error reaches the caller; when the list holds no word, FormCreate and
+// Zaaodznova1Click show kNoWordsText (core/LineGenerator.h) as the template line and keep the
+// typing box disabled.
+//
+// The counts stop at the largest 32-bit value instead of wrapping round.
 class TypingExercise {
 public:
     // The exercise takes its lines from `lines`; the program passes the program-wide generator.
@@ -32,6 +39,11 @@ public:
     std::int32_t MinSpeed() const { return m_minSpeed; }
 
 private:
+    // Lets tests preset the counts, e.g. near the 32-bit limit.
+    friend struct TypingExerciseProbe;
+
+    void showNewLine();
+
     ExerciseWindow& m_window;
     LineGenerator& m_lines;
     std::int32_t m_keyCount = 0;
