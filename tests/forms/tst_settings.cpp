@@ -1,0 +1,283 @@
+#include "forms/Unit2.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SpinEdit.h"
+
+#include "TempDirectory.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDirectory> m_dir;
+    std::vector<MessageBox::Request> m_boxes;
+
+    std::filesystem::path iniPath() const { return m_dir->path() / "vetrink.ini"; }
+
+private Q_SLOTS:
+    void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Vetrink")); }
+
+    void init()
+    {
+        m_dir = std::make_unique<TempDirectory>();
+        setProgramDirectoryForTesting(QString::fromStdString(m_dir->path().string()));
+        m_boxes.clear();
+        MessageBox::setHook([this](const MessageBox::Request& request) {
+            m_boxes.push_back(request);
+            return MessageBox::Answer::Ok;
+        });
+    }
+
+    void cleanup()
+    {
+        MessageBox::setHook({});
+        setProgramDirectoryForTesting(QString());
+        m_dir.reset();
+    }
+
+    void form()
+    {
+        TSettings settings;
+        QCOMPARE(settings.windowTitle(), QStringLiteral("Nastavenia"));
+        QCOMPARE(settings.size(), QSize(198, 186));
+        QCOMPARE(settings.minimumSize(), settings.maximumSize());
+        QVERIFY(!(settings.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(settings.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(settings.windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(settings.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(settings.font().pixelSize(), 11);
+        for (const TSettings::Place& place : TSettings::places()) {
+            auto* control = settings.findChild<QWidget*>(QLatin1String(place.name));
+            QVERIFY2(control, place.name);
+            QCOMPARE(control->geometry(), QRect(place.left, place.top, place.width, place.height));
+            const QString parentName = control->parentWidget()->objectName();
+            QCOMPARE(parentName,
+                *place.parent ? QLatin1String(place.parent) : QStringLiteral("Settings"));
+        }
+        QCOMPARE(settings.Label1->text(), QStringLiteral("Počet riadkov textu:"));
+        QCOMPARE(settings.GroupBox1->title(), QStringLiteral("Prvé pímeno slova"));
+        QCOMPARE(settings.Velke->text(), QStringLiteral("Prvé písmeno veľkým"));
+        QCOMPARE(settings.Male->text(), QStringLiteral("Prvé písmeno malým"));
+        QCOMPARE(settings.Button1->text(), QStringLiteral("OK"));
+        QVERIFY(!settings.Button1->autoDefault());
+        QVERIFY(!settings.Button1->isDefault());
+    }
+
+    void focusOpensInTheFieldAndTabFollowsTheOrder()
+    {
+        TSettings settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        QCOMPARE(QApplication::focusWidget(), settings.TextLines->editor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), settings.Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), settings.Velke);
+    }
+
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("male");
+        const auto lines = [](const char* value) {
+            return QByteArray("[Settings]\r\nLines=") + value + "\r\nCase=1\r\n";
+        };
+        const auto kase = [](const char* value) {
+            return QByteArray("[Settings]\r\nLines=10\r\nCase=") + value + "\r\n";
+        };
+        QTest::newRow("no file") << QByteArray() << "10" << false;
+        QTest::newRow("no section") << QByteArray("[Other]\nLines=5\n") << "10" << false;
+        QTest::newRow("0x1A") << lines("0x1A") << "26" << false;
+        QTest::newRow("$1a") << lines("$1a") << "26" << false;
+        QTest::newRow("X1A") << lines("X1A") << "26" << false;
+        QTest::newRow("+7") << lines("+7") << "7" << false;
+        QTest::newRow("007") << lines("007") << "7" << false;
+        QTest::newRow("-3") << lines("-3") << "-3" << false;
+        QTest::newRow("lowest") << lines("-2147483648") << "-2147483648" << false;
+        QTest::newRow("FFFFFFFF") << lines("0xFFFFFFFF") << "-1" << false;
+        QTest::newRow("empty") << lines("") << "10" << false;
+        QTest::newRow("12abc") << lines("12abc") << "10" << false;
+        QTest::newRow("1.5") << lines("1.5") << "10" << false;
+        QTest::newRow("-$10") << lines("-$10") << "10" << false;
+        QTest::newRow("0x") << lines("0x") << "10" << false;
+        QTest::newRow("2147483648") << lines("2147483648") << "10" << false;
+        QTest::newRow("case names ignore letter case")
+            << QByteArray("[settings]\nLINES=4\ncase=0\n") << "4" << true;
+        QTest::newRow("Case 0") << kase("0") << "10" << true;
+        QTest::newRow("Case 0x0") << kase("0x0") << "10" << true;
+        QTest::newRow("Case 1") << kase("1") << "10" << false;
+        QTest::newRow("Case 2") << kase("2") << "10" << false;
+        QTest::newRow("Case -1") << kase("-1") << "10" << false;
+        QTest::newRow("Case empty") << kase("") << "10" << false;
+        QTest::newRow("Case false") << kase("false") << "10" << false;
+    }
+
+    void loading()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, lines);
+        QFETCH(bool, male);
+        if (!file.isEmpty())
+            m_dir->write("vetrink.ini", file.toStdString());
+        TSettings settings;
+        QCOMPARE(settings.TextLines->text(), lines);
+        QCOMPARE(settings.Male->isChecked(), male);
+        QCOMPARE(settings.Velke->isChecked(), !male);
+        QVERIFY(m_boxes.empty());
+    }
+
+    void saving_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("typedLines"); // empty: leave the field alone
+        QTest::addColumn<bool>("chooseMale");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("created from nothing") << QByteArray() << QString() << false
+                                              << QByteArray("[Settings]\r\nLines=10\r\nCase=1\r\n");
+        QTest::newRow("rewritten in the program's form, other keys kept")
+            << QByteArray("; mine\n[Settings]\nLines=0x1A\nColour=red\nCase=2\n\n[Other]\nA=1\n")
+            << QString() << false
+            << QByteArray("; mine\n[Settings]\nLines=26\nColour=red\nCase=1\n\n[Other]\nA=1\n");
+        QTest::newRow("negative value and lower case")
+            << QByteArray("[Settings]\r\nLines=10\r\nCase=1\r\n") << "-3" << true
+            << QByteArray("[Settings]\r\nLines=-3\r\nCase=0\r\n");
+        QTest::newRow("cleared field writes 0")
+            << QByteArray() << "" << false << QByteArray("[Settings]\r\nLines=0\r\nCase=1\r\n");
+        QTest::newRow("pasted letters write 0")
+            << QByteArray() << "abc" << false << QByteArray("[Settings]\r\nLines=0\r\nCase=1\r\n");
+        QTest::newRow("missing keys appended to their section")
+            << QByteArray("[Settings]\nOther=x\n[Next]\n") << "12" << false
+            << QByteArray("[Settings]\nOther=x\nLines=12\nCase=1\n[Next]\n");
+    }
+
+    void saving()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, typedLines);
+        QFETCH(bool, chooseMale);
+        QFETCH(QByteArray, after);
+        if (!before.isEmpty())
+            m_dir->write("vetrink.ini", before.toStdString());
+        {
+            TSettings settings;
+            if (!typedLines.isNull())
+                settings.TextLines->setText(typedLines);
+            if (chooseMale)
+                settings.Male->setChecked(true);
+        }
+        QCOMPARE(QByteArray::fromStdString(readFile(iniPath())), after);
+        QVERIFY(m_boxes.empty());
+    }
+
+    void savedValueComesBackAtNextStart()
+    {
+        {
+            TSettings settings;
+            settings.TextLines->setText(QString());
+        }
+        TSettings next;
+        QCOMPARE(next.TextLines->text(), QStringLiteral("0"));
+    }
+
+    void unwritableLocationShowsTheErrorBox()
+    {
+        const std::filesystem::path missing = m_dir->path() / "gone";
+        setProgramDirectoryForTesting(QString::fromStdString(missing.string()));
+        {
+            TSettings settings;
+        }
+        QCOMPARE(m_boxes.size(), std::size_t(1));
+        const QString path = QString::fromStdString((missing / "vetrink.ini").string());
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Unable to write to ") + path + u'.');
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Vetrink"));
+        QCOMPARE(m_boxes[0].buttons, MessageBox::Buttons::Ok);
+        QCOMPARE(m_boxes[0].icon, MessageBox::Icon::Error);
+        QVERIFY(!std::filesystem::exists(missing));
+    }
+
+    void keysAndClosing_data()
+    {
+        QTest::addColumn<QString>("focus"); // "field" or "button"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape in the field") << "field" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape on OK") << "button" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter in the field") << "field" << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter in the field") << "field" << int(Qt::Key_Enter) << false;
+        QTest::newRow("Enter on OK") << "button" << int(Qt::Key_Return) << true;
+        QTest::newRow("Space on OK") << "button" << int(Qt::Key_Space) << true;
+    }
+
+    void keysAndClosing()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        TSettings settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        QWidget* target = focus == QLatin1String("field")
+            ? static_cast<QWidget*>(settings.TextLines->editor())
+            : settings.Button1;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(settings.isVisible(), !closes);
+    }
+
+    void closeBoxAndOkEndTheModalShowingAndKeepChanges_data()
+    {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("close box") << true;
+        QTest::newRow("OK") << false;
+    }
+
+    void closeBoxAndOkEndTheModalShowingAndKeepChanges()
+    {
+        QFETCH(bool, byCloseBox);
+        TSettings settings;
+        QTimer::singleShot(0, &settings, [&] {
+            QTest::keyClick(settings.TextLines->editor(), Qt::Key_Escape);
+            settings.TextLines->setText(QStringLiteral("3"));
+            settings.Male->setChecked(true);
+            if (byCloseBox)
+                settings.close();
+            else
+                QTest::mouseClick(settings.Button1, Qt::LeftButton);
+        });
+        settings.exec();
+        QVERIFY(!settings.isVisible());
+        QCOMPARE(settings.TextLines->value(), 3);
+        QVERIFY(settings.Male->isChecked());
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
