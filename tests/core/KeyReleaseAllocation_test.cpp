@@ -14,6 +14,9 @@ namespace {
 int allocations = 0;
 }
 
+// GCC sees the free() of the replaced delete meet the replaced new and calls it a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     ++allocations;
