@@ -48,6 +48,13 @@ bool isAcceptedText(const QString& text)
         [&](QChar c) { return isAcceptedCharacter(c, decimalSeparator); });
 }
 
+bool isCommandChord(Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    return modifiers == Qt::ControlModifier
+        || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 QToolButton* makeStepButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -143,6 +150,9 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event)
             beep();
             return true;
         default:
+            // Ctrl combinations are commands (paste, undo ...), which never insert their text.
+            if (isCommandChord(key->modifiers()))
+                return false;
             if (!isAcceptedText(key->text())) {
                 beep();
                 return true;
