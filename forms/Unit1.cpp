@@ -54,13 +54,13 @@ constexpr std::array<TMainWnd::Place, 7> kPlaces{{
     {"Text",        Kind::Edit,   8,  88, 646, 39, "",
         "Courier New",    27, true, kWindowText, TMainWnd::kWindow, kLeftTopRight, false, false, false},
     {"Label1",      Kind::Label, 520,  8, 104, 13, "Úderov za minútu:",
-        nullptr,          11, true, kWindowText, 0,                 kTopRight,     false, false, false},
+        nullptr,          11, true, kWindowText, 0,                 kTopRight,     true,  false, false},
     {"SpM",         Kind::Label, 632,  8,   6, 13, "0",
         nullptr,          11, false, kWindowText, 0,                kTopRight,     true,  false, false},
     {"Correctness", Kind::Gauge,  72,  8, 177, 17, "",
         "MS Sans Serif",  11, false, kWindowText, 0xFFFFFF,         kLeftTop,      false, false, false},
     {"Label2",      Kind::Label,   8, 10,  55, 13, "Presnosť:",
-        nullptr,          11, true, kWindowText, 0,                 kLeftTop,      false, false, false},
+        nullptr,          11, true, kWindowText, 0,                 kLeftTop,      true,  false, false},
     {"vetrink",     Kind::Label,   8, 160, 649, 37, "Vetrink",
         "MS Sans Serif",  32, true, kGray,       0,                 kLeftTopRight, false, false, true},
 }};
@@ -92,6 +92,18 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     QPalette palette = widget->palette();
     palette.setColor(role, QColor(color));
     widget->setPalette(palette);
+}
+
+// The Windows faces of the form with the Debian faces of the same metrics behind them, so that
+// the texts take about the widths the form was laid out for.
+QFont windowsFont(const char* family, int pixels)
+{
+    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
+    QFont font;
+    font.setFamilies({QLatin1String(family),
+        fixedPitch ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixels);
+    return font;
 }
 
 // Keeps the label's left edge and height and gives it the width of its text.
@@ -128,8 +140,8 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);
     if (place.fontFamily || place.fontPixels != 11 || place.bold) {
-        QFont font = place.fontFamily ? QFont(QLatin1String(place.fontFamily)) : this->font();
-        font.setPixelSize(place.fontPixels);
+        QFont font
+            = windowsFont(place.fontFamily ? place.fontFamily : "MS Sans Serif", place.fontPixels);
         font.setBold(place.bold);
         control->setFont(font);
     }
@@ -157,9 +169,7 @@ void TMainWnd::buildUi()
     setWindowIcon(pictureIcon(Picture::Program));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowsFont("MS Sans Serif", 11));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));

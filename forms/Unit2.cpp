@@ -87,11 +87,15 @@ void TSettings::buildUi()
     setWindowFlags(
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Liberation Sans has about the metrics of the Windows face the form was laid out for.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     font.setPixelSize(11);
     setFont(font);
 
     Label1 = makeControl<QLabel>(this, "Label1");
+    // Labels take the width of their text, from their left edge.
+    Label1->resize(Label1->sizeHint().width(), Label1->height());
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
     Button1 = makeControl<QPushButton>(this, "Button1");
     GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
@@ -31,7 +32,7 @@ public:
         if (event->type() == QEvent::Paint && widget && widget->window() == MainWnd) {
             std::printf("vetrink: first paint after %.1f ms\n", m_clock.nsecsElapsed() / 1e6);
             std::fflush(stdout);
-            watched->removeEventFilter(this);
+            QCoreApplication::instance()->removeEventFilter(this);
         }
         return false;
     }

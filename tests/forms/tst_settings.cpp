@@ -76,7 +76,11 @@ private Q_SLOTS:
         for (const TSettings::Place& place : TSettings::places()) {
             auto* control = settings.findChild<QWidget*>(QLatin1String(place.name));
             QVERIFY2(control, place.name);
-            QCOMPARE(control->geometry(), QRect(place.left, place.top, place.width, place.height));
+            QCOMPARE(control->pos(), QPoint(place.left, place.top));
+            QCOMPARE(control->height(), place.height);
+            // A label sizes itself to its text; the others keep the form's width.
+            QCOMPARE(control->width(),
+                qobject_cast<QLabel*>(control) ? control->sizeHint().width() : place.width);
             const QString parentName = control->parentWidget()->objectName();
             QCOMPARE(parentName,
                 *place.parent ? QLatin1String(place.parent) : QStringLiteral("Settings"));
