@@ -171,19 +171,20 @@ void paintProgram(QPainter& p)
     p.drawLine(QPointF(11.5, 16), QPointF(8.5, 23));
     p.drawLine(QPointF(20.5, 16), QPointF(23.5, 23));
 
-    // The keyboard: a silver slab with three rows of keys.
-    p.setPen(outline(Palette::black));
+    // The keyboard: a silver slab with two rows of keys and the space bar.
+    QPen slabPen = outline(Palette::black);
+    slabPen.setJoinStyle(Qt::RoundJoin); // a mitred sharp corner would reach out of the picture
+    p.setPen(slabPen);
     p.setBrush(Palette::silver);
-    p.drawPolygon(QPolygonF{{4.5, 22.5}, {27.5, 22.5}, {30.5, 29.5}, {1.5, 29.5}});
-    p.setPen(Qt::NoPen);
-    for (int row = 0; row < 3; ++row) {
+    p.drawPolygon(QPolygonF{{5.5, 22.5}, {26.5, 22.5}, {29.5, 29.5}, {2.5, 29.5}});
+    for (int row = 0; row < 2; ++row) {
         const qreal top = 24 + row * 2;
-        const qreal left = 5 - row * 1.0;
-        const int keys = 11 + row;
+        const qreal left = 6 - row * 1.0;
+        const int keys = 10 + row;
         for (int key = 0; key < keys; ++key)
             p.fillRect(QRectF(left + key * 2, top, 1.2, 1.2), Palette::gray);
     }
-    p.fillRect(QRectF(10, 29 - 0.2 - 0.8, 12, 0.8), Palette::gray); // space bar
+    p.fillRect(QRectF(9, 28, 14, 1), Palette::gray);
 
     // The hands on the keys.
     p.setPen(outline(Palette::black, 0.6));
