@@ -287,7 +287,10 @@ void TAbout::mouseReleaseEvent(QMouseEvent* event)
 void TAbout::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* desktop = screen())
-        move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (const QScreen* desktop = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(desktop->availableGeometry().center());
+        move(frame.topLeft());
+    }
     Button1->setFocus();
 }
