@@ -1,0 +1,95 @@
+#include "components/WavePlay.h"
+
+#include "platform/MemoryStream.h"
+#include "platform/SoundService.h"
+#include "platform/StoredDescription.h"
+
+#include "AlsaFileDevice.h"
+#include "WaveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The player on the real ALSA service, playing into the test's file device.
+class WavePlayerOnAlsa : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        service.setDeviceName(device.deviceName());
+        SoundService::setProgram(&service);
+        sound = wavefiles::readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
+        ASSERT_FALSE(sound.empty());
+    }
+    void TearDown() override { SoundService::setProgram(nullptr); }
+
+    std::unique_ptr<TWavePlayer> makePlayer()
+    {
+        auto player = std::make_unique<TWavePlayer>(nullptr);
+        player->Sound()->Write(sound.data(), std::int64_t(sound.size()));
+        return player;
+    }
+
+    AlsaFileDevice device{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    AlsaSoundService service;
+    std::vector<std::uint8_t> sound;
+};
+
+TEST_F(WavePlayerOnAlsa, OneShotPlaysTheDataChunkAndReadsInactive)
+{
+    auto player = makePlayer();
+    player->Play();
+    EXPECT_FALSE(player->Active());
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    // short.wav's 200 samples start at offset 72.
+    const std::vector<std::uint8_t> samples(sound.begin() + 72, sound.begin() + 72 + 400);
+    EXPECT_EQ(wavefiles::readFile(device.path), samples);
+}
+
+TEST_F(WavePlayerOnAlsa, DestroyingAPlayingPlayerStopsItsSoundFirst)
+{
+    auto player = makePlayer();
+    player->setLoop(true);
+    player->Play();
+    ASSERT_TRUE(player->Active());
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 0; }));
+    player.reset();
+    EXPECT_FALSE(service.busy());
+    const long size = device.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(device.size(), size);
+}
+
+TEST_F(WavePlayerOnAlsa, AnotherPlayersStopEndsTheSound)
+{
+    auto looping = makePlayer();
+    looping->setLoop(true);
+    looping->Play();
+    ASSERT_TRUE(service.busy());
+    makePlayer()->Stop();
+    EXPECT_FALSE(service.busy());
+    EXPECT_TRUE(looping->Active()); // its own record, not the service's
+}
+
+TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
+{
+    auto original = makePlayer();
+    original->setLoop(true);
+    original->setActive(true);
+    TMemoryStream stored;
+    writeComponent(*original, stored);
+    original.reset();
+
+    TWavePlayer loaded(nullptr);
+    readComponent(loaded, stored);
+    EXPECT_FALSE(loaded.Active());
+    EXPECT_FALSE(service.busy());
+    std::remove(device.path.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(device.size(), -1);
+}
+
+} // namespace
