@@ -461,6 +461,34 @@ TEST_F(MakeLineTest, NothingToDrawGivesAnEmptyLine)
     EXPECT_TRUE(random.seeds.empty());
 }
 
+TEST(BundledWordList, HoldsShortCapitalisedWordsThatMakeGoodLines)
+{
+    auto generator = std::make_unique<LineGenerator>();
+    generator->LoadWordList(VETRINK_TEST_DATA_DIR "/../../resources/slovnik.sk");
+    EXPECT_GE(generator->WordCount(), 900);
+    EXPECT_LE(generator->WordCount(), 1024);
+    // Capitals in code page 1250: A to Z and the accented ones (Š Ť Ž Ľ Á Ä Č ... at 0x8A-0x8E,
+    // 0xA5, 0xBC, 0xC0-0xDE).
+    const auto isCapital = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || c == 0x8A || c == 0x8D || c == 0x8E || c == 0xA5
+            || c == 0xBC || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    };
+    std::set<std::string> distinct;
+    for (std::int32_t i = 0; i < generator->WordCount(); ++i) {
+        const std::string& word = generator->WordList()[std::size_t(i)];
+        EXPECT_GE(word.size(), 2u) << word;
+        EXPECT_LE(word.size(), 10u) << word;
+        EXPECT_TRUE(isCapital(static_cast<unsigned char>(word.front()))) << word;
+        EXPECT_EQ(word.find_first_of(" \t\n\r\x1A"), std::string::npos) << word;
+        distinct.insert(word);
+    }
+    EXPECT_EQ(distinct.size(), std::size_t(generator->WordCount()));
+    generator->setTimeOfDay([] { return 43200000u; });
+    const std::string line = generator->MakeLine(false);
+    EXPECT_GE(line.size(), 35u);
+    EXPECT_LE(line.size(), 40u);
+}
+
 TEST(LineGeneratorProgram, IsOneEmptyInstance)
 {
     EXPECT_EQ(&LineGenerator::program(), &LineGenerator::program());
