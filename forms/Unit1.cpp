@@ -421,6 +421,10 @@ void TMainWnd::makeTypingBoxNormal()
 void TMainWnd::setTypingBoxEnabled(bool enabled)
 {
     Text->setEnabled(enabled);
+    // While the typing box was disabled the focus rested in the template box, which never keeps
+    // it: it goes back to the typing box now that it can take it.
+    if (enabled && (!focusWidget() || focusWidget() == Predloha))
+        Text->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWnd::playErrorSound()

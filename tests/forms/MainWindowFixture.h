@@ -1,0 +1,91 @@
+#pragma once
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "platform/ProgramPaths.h"
+
+#include "RecordingSoundService.h"
+#include "TempDirectory.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The four program-wide forms as the main routine makes them, in a temporary working directory
+// that holds the word list, with the settings file beside a pretended program file in the same
+// directory, the sound service, message boxes and modal showing all replaced by recorders. The
+// main window is not shown; a test shows it when its word list is in place.
+class MainWindowFixture {
+public:
+    struct Box {
+        MessageBox::Request request;
+        bool mainWindowMapped; // whether the main window was on the screen when the box came
+    };
+
+    MainWindowFixture()
+    {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Vetrink"));
+        dir.makeCurrent();
+        setProgramDirectoryForTesting(QString::fromStdString(dir.path().string()));
+        MessageBox::setHook([this](const MessageBox::Request& request) {
+            const QWindow* window = MainWnd ? MainWnd->windowHandle() : nullptr;
+            boxes.push_back({request, window && window->isVisible()});
+            return MessageBox::Answer::Ok;
+        });
+        setModalHookForTesting([this](QDialog& dialog) {
+            modals.push_back(&dialog);
+            if (onModal)
+                onModal(dialog);
+            return int(QDialog::Rejected);
+        });
+    }
+
+    ~MainWindowFixture()
+    {
+        delete About;
+        About = nullptr;
+        delete Results;
+        Results = nullptr;
+        delete Settings;
+        Settings = nullptr;
+        delete MainWnd;
+        MainWnd = nullptr;
+        setModalHookForTesting({});
+        MessageBox::setHook({});
+        setProgramDirectoryForTesting(QString());
+    }
+
+    // Writes the word list (bytes in code page 1250, one word a line) into the working directory.
+    void writeWordList(const std::string& bytes) { dir.write("slovnik.sk", bytes); }
+
+    void createForms()
+    {
+        MainWnd = new TMainWnd();
+        Settings = new TSettings();
+        Results = new TResults();
+        About = new TAbout();
+    }
+
+    int soundsPlayed() const
+    {
+        int played = 0;
+        for (const auto& request : sound.requests)
+            played += request.image != nullptr;
+        return played;
+    }
+
+    TempDirectory dir;
+    RecordingSoundService sound;
+    std::vector<Box> boxes;
+    std::vector<QDialog*> modals; // the dialogs shown modally, in order
+    std::function<void(QDialog&)> onModal;
+};

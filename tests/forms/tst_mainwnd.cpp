@@ -1,0 +1,482 @@
+#include "MainWindowFixture.h"
+
+#include "core/LineGenerator.h"
+#include "core/TypingExercise.h"
+#include "platform/Cp1250.h"
+#include "platform/Gauge.h"
+#include "platform/KeyCodes.h"
+#include "platform/SpinEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The one-word list makes the template known: five words of seven letters.
+const QString kLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
+
+QColor baseOf(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class TestMainWnd : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindowFixture> m_fixture;
+
+    // Shows the main window on a one-word list and waits until it has the keyboard.
+    void start(const std::string& words = "Abcdefg\r\n")
+    {
+        m_fixture->writeWordList(words);
+        m_fixture->createForms();
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+    }
+
+    // Sends one step of a key script to the typing box:
+    //   a single character     press and release of that key with its text
+    //   <Key> or <Shift+K>     a named key; with Shift the Shift key is pressed around it
+    //   <held:K>               K pressed, repeated three times by auto-repeat, then released
+    void send(const QString& step)
+    {
+        QLineEdit* text = MainWnd->Text;
+        if (step.size() == 1) {
+            const QChar c = step[0];
+            const Qt::Key key
+                = c.isLetter() ? Qt::Key(c.toUpper().unicode()) : Qt::Key(c.unicode());
+            QTest::sendKeyEvent(
+                QTest::Click, QApplication::focusWidget(), key, step, Qt::NoModifier);
+            return;
+        }
+        const QString name = step.mid(1, step.size() - 2);
+        if (name.startsWith(QLatin1String("Shift+"))) {
+            // The Shift key's own press and release around the shifted key, as a keyboard sends.
+            const QString rest = name.mid(6);
+            const bool letter = rest.size() == 1;
+            Qt::Key key = letter ? Qt::Key(rest[0].unicode()) : QKeySequence(rest)[0].key();
+            if (key == Qt::Key_Tab)
+                key = Qt::Key_Backtab;
+            const QString typed = letter ? rest : QString();
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        } else if (name.startsWith(QLatin1String("held:"))) {
+            const QChar c = name.back();
+            const auto key = Qt::Key(c.unicode());
+            QTest::sendKeyEvent(QTest::Press, text, key, QString(c), Qt::NoModifier);
+            for (int i = 0; i < 3; ++i) {
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c), true);
+                QApplication::sendEvent(text, &release);
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c), true);
+                QApplication::sendEvent(text, &press);
+            }
+            QTest::sendKeyEvent(QTest::Release, text, key, QString(c), Qt::NoModifier);
+        } else {
+            const QKeySequence sequence(name);
+            QVERIFY2(sequence.count() == 1, qPrintable(name));
+            const QKeyCombination combination = sequence[0];
+            // Like a person, the key goes to whichever control has the focus.
+            QTest::keyClick(
+                QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        }
+    }
+
+    void type(const QString& script)
+    {
+        for (const QString& step : script.split(u' ', Qt::SkipEmptyParts))
+            send(step);
+    }
+
+    void typeLine(const QString& line)
+    {
+        for (const QChar c : line)
+            send(c == u' ' ? QStringLiteral("<Space>") : QString(c));
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<MainWindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void window()
+    {
+        start();
+        QCOMPARE(MainWnd->windowTitle(), QStringLiteral("Vetrink"));
+        QCOMPARE(MainWnd->centralWidget()->size(), QSize(660, 201));
+        QCOMPARE(MainWnd->centralWidget()->y(), MainWnd->menuBar()->height());
+        QCOMPARE(MainWnd->minimumSize(), MainWnd->maximumSize());
+        const Qt::WindowFlags flags = MainWnd->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!MainWnd->windowIcon().isNull());
+        QCOMPARE(MainWnd->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(MainWnd->font().pixelSize(), 11);
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        QVERIFY(MainWnd->Predloha->isReadOnly());
+        QVERIFY(!MainWnd->Text->isReadOnly());
+        QVERIFY(!MainWnd->Timer->isActive());
+        QCOMPARE(MainWnd->Timer->interval(), 1000);
+        QCOMPARE(MainWnd->Predloha->text(), kLine);
+        QCOMPARE(MainWnd->SpM->text(), QStringLiteral("0"));
+        QCOMPARE(MainWnd->Correctness->progress(), 100);
+        // Centred on the screen.
+        const QPoint centre = MainWnd->screen()->availableGeometry().center();
+        QVERIFY((MainWnd->frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    void places_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TMainWnd::Place& place : TMainWnd::places())
+            QTest::newRow(place.name) << QString::fromLatin1(place.name);
+    }
+
+    void places()
+    {
+        QFETCH(QString, name);
+        start();
+        const auto rows = TMainWnd::places();
+        const auto row = std::find_if(
+            rows.begin(), rows.end(), [&](const auto& r) { return name == QLatin1String(r.name); });
+        auto* control = MainWnd->centralWidget()->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->pos(), QPoint(row->left, row->top));
+        QCOMPARE(control->height(), row->height);
+        QCOMPARE(control->width(), row->autoSize ? control->sizeHint().width() : row->width);
+        QCOMPARE(control->font().family(),
+            QLatin1String(row->fontFamily ? row->fontFamily : "MS Sans Serif"));
+        QCOMPARE(control->font().pixelSize(), row->fontPixels);
+        QCOMPARE(control->font().bold(), row->bold);
+        if (row->background != 0)
+            QCOMPARE(baseOf(control), QColor(row->background));
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(edit->isReadOnly(), row->readOnly);
+            QCOMPARE(edit->palette().color(QPalette::Text), QColor(row->fontColor));
+        }
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), QString::fromUtf8(row->caption));
+            QCOMPARE(bool(label->alignment() & Qt::AlignRight), row->rightAligned);
+        }
+    }
+
+    void anchorsFollowAWiderClientArea()
+    {
+        start();
+        MainWnd->centralWidget()->resize(760, 201);
+        for (const TMainWnd::Place& place : TMainWnd::places()) {
+            auto* control
+                = MainWnd->centralWidget()->findChild<QWidget*>(QLatin1String(place.name));
+            const bool left = place.anchors & TMainWnd::AnchorLeft;
+            const bool right = place.anchors & TMainWnd::AnchorRight;
+            QCOMPARE(control->x(), right && !left ? place.left + 100 : place.left);
+            if (!place.autoSize)
+                QCOMPARE(control->width(), right && left ? place.width + 100 : place.width);
+        }
+    }
+
+    void colours()
+    {
+        m_fixture->writeWordList("Abcdefg\r\n");
+        m_fixture->createForms();
+        // The form's grey until the show-time step lightens it.
+        QCOMPARE(MainWnd->vetrink->palette().color(QPalette::WindowText), QColor(0x808080));
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+        QCOMPARE(MainWnd->vetrink->palette().color(QPalette::WindowText), QColor(0xA7A7A7));
+        QCOMPARE(baseOf(MainWnd->Predloha), QColor(Qt::yellow));
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::white));
+        QCOMPARE(MainWnd->Correctness->foreColor(), QColor(0, 0, 128));
+        QCOMPARE(MainWnd->Correctness->backColor(), QColor(Qt::white));
+        send(QStringLiteral("x"));
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::red));
+        send(QStringLiteral("<Backspace>"));
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::white));
+    }
+
+    void menu()
+    {
+        start();
+        const QList<QAction*> bar = MainWnd->Menu->actions();
+        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar[0]->menu(), MainWnd->Sbor1);
+        QCOMPARE(bar[1]->menu(), MainWnd->Pomocnk1);
+        QCOMPARE(MainWnd->Sbor1->title(), QStringLiteral("Súbor"));
+        QCOMPARE(MainWnd->Pomocnk1->title(), QStringLiteral("Pomocník"));
+        QList<QAction*> expected{MainWnd->Zaaodznova1, MainWnd->Pauza1, MainWnd->Nastavenia1,
+            MainWnd->N1, MainWnd->Skoni1};
+        QCOMPARE(MainWnd->Sbor1->actions(), expected);
+        QCOMPARE(MainWnd->Pomocnk1->actions(), QList<QAction*>{MainWnd->Oprograme1});
+        for (const TMainWnd::MenuPlace& place : TMainWnd::menuPlaces()) {
+            if (!place.menu)
+                continue;
+            auto* action = MainWnd->findChild<QAction*>(QLatin1String(place.name));
+            QVERIFY2(action, place.name);
+            QCOMPARE(action->isSeparator(), std::string_view(place.caption) == "-");
+            if (action->isSeparator())
+                continue;
+            QCOMPARE(action->text(), QString::fromUtf8(place.caption));
+            QCOMPARE(action->shortcut(), QKeySequence(place.shortcut));
+            QCOMPARE(action->icon().isNull(), !place.image);
+            QCOMPARE(action->isChecked(), place.checked);
+        }
+        QVERIFY(MainWnd->Pauza1->isCheckable());
+    }
+
+    void shortcutNumbers_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("number");
+        // The stored shortcut numbers: the virtual-key code, plus 16384 with Ctrl.
+        QTest::newRow("start again") << "Zaaodznova1" << 113;
+        QTest::newRow("pause") << "Pauza1" << 114;
+        QTest::newRow("settings") << "Nastavenia1" << 115;
+        QTest::newRow("about") << "Oprograme1" << 16449;
+    }
+
+    void shortcutNumbers()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, number);
+        start();
+        const QKeyCombination shortcut = MainWnd->findChild<QAction*>(command)->shortcut()[0];
+        const int ctrl = shortcut.keyboardModifiers() == Qt::ControlModifier ? 16384 : 0;
+        QCOMPARE(virtualKeyFromQtKey(shortcut.key()) + ctrl, number);
+    }
+
+    void keySequences_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("keyCount");
+        QTest::addColumn<int>("errorCount");
+        QTest::addColumn<int>("accuracy");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<int>("sounds");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("nothing") << "" << 0 << 0 << 100 << false << 0 << "" << false;
+        QTest::newRow("right letters") << "A b c" << 3 << 0 << 100 << false << 0 << "Abc" << true;
+        QTest::newRow("wrong first letter") << "x" << 1 << 1 << 0 << true << 1 << "x" << true;
+        QTest::newRow("Backspace back to a right prefix")
+            << "x <Backspace>" << 1 << 1 << 50 << false << 1 << "" << true;
+        QTest::newRow("editing key on a mismatch takes a stroke away")
+            << "A x <Left>" << 0 << 1 << 0 << true << 2 << "Ax" << true;
+        QTest::newRow("capital with Shift counts two")
+            << "<Shift+A>" << 2 << 0 << 100 << false << 0 << "A" << true;
+        QTest::newRow("wrong capital then Shift counts two errors")
+            << "<Shift+X>" << 1 << 2 << 0 << true << 2 << "X" << true;
+        QTest::newRow("Tab keeps the focus and counts")
+            << "A <Tab>" << 2 << 0 << 100 << false << 0 << "A" << true;
+        QTest::newRow("Backtab keeps the focus and counts")
+            << "A <Shift+Tab>" << 3 << 0 << 100 << false << 0 << "A" << true;
+        QTest::newRow("held key counts once")
+            << "<held:A>" << 1 << 1 << 0 << true << 1 << "AAAA" << true;
+        QTest::newRow("F2 starts again and its release counts")
+            << "x <F2>" << 1 << 0 << 100 << false << 1 << "" << true;
+        QTest::newRow("F3 pauses on the press, its release runs on")
+            << "A <F3>" << 2 << 0 << 100 << false << 0 << "A" << true;
+    }
+
+    void keySequences()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, keyCount);
+        QFETCH(int, errorCount);
+        QFETCH(int, accuracy);
+        QFETCH(bool, red);
+        QFETCH(int, sounds);
+        QFETCH(QString, typed);
+        QFETCH(bool, running);
+        start();
+        Settings->TextLines->setValue(5);
+        type(keys);
+        const TypingExercise& exercise = MainWnd->exercise();
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        QCOMPARE(MainWnd->Text->text(), typed);
+        QCOMPARE(exercise.KeyCount(), keyCount);
+        QCOMPARE(exercise.ErrorCount(), errorCount);
+        QCOMPARE(MainWnd->Correctness->progress(), accuracy);
+        QCOMPARE(baseOf(MainWnd->Text) == QColor(Qt::red), red);
+        QCOMPARE(m_fixture->soundsPlayed(), sounds);
+        QCOMPARE(MainWnd->Timer->isActive(), running);
+        QCOMPARE(MainWnd->Pauza1->isChecked(), !running);
+        QVERIFY(m_fixture->boxes.empty());
+    }
+
+    void textIsComparedInCodePage1250_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("errorCount");
+        QTest::newRow("Slovak letters match") << QStringLiteral("ďľ") << 0;
+        QTest::newRow("a letter code page 1250 lacks never matches") << QStringLiteral("ж") << 1;
+    }
+
+    void textIsComparedInCodePage1250()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, errorCount);
+        // "ďľa" in code page 1250.
+        start("\xEF\xBE"
+              "a\r\n");
+        QVERIFY(MainWnd->Predloha->text().startsWith(QStringLiteral("ďľa ďľa")));
+        for (const QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Click, MainWnd->Text, Qt::Key(c.toUpper().unicode()),
+                QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(MainWnd->exercise().ErrorCount(), errorCount);
+        QCOMPARE(MainWnd->typedText(), std::string_view(toCp1250(typed)));
+    }
+
+    void ctrlAOpensAboutAndSelectsNothing()
+    {
+        start();
+        type(QStringLiteral("A b"));
+        QTest::keyClick(MainWnd->Text, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{About});
+        QVERIFY(!MainWnd->Text->hasSelectedText());
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Ab"));
+    }
+
+    void clickInTheTemplateLeavesTheFocusInTheTypingBox()
+    {
+        start();
+        QTest::mouseClick(MainWnd->Predloha, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        MainWnd->Predloha->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+    }
+
+    void pauseFromTheMenuPausesARunningExercise()
+    {
+        start();
+        type(QStringLiteral("A"));
+        QVERIFY(MainWnd->Timer->isActive());
+        MainWnd->Pauza1->trigger();
+        QVERIFY(!MainWnd->Timer->isActive());
+        QVERIFY(MainWnd->Pauza1->isChecked());
+        MainWnd->Pauza1->trigger();
+        QVERIFY(MainWnd->Timer->isActive());
+        QVERIFY(!MainWnd->Pauza1->isChecked());
+    }
+
+    void theClockTicksIntoTheSpeed()
+    {
+        start();
+        type(QStringLiteral("A b c"));
+        QVERIFY(MainWnd->Timer->isActive());
+        // Three strokes in the first second: 180 strokes per minute.
+        QTRY_COMPARE_WITH_TIMEOUT(MainWnd->exercise().Seconds(), 1, 5000);
+        QCOMPARE(MainWnd->SpM->text(), QStringLiteral("180"));
+        QCOMPARE(MainWnd->SpM->width(), MainWnd->SpM->sizeHint().width());
+        // Starting a running clock does not restart it.
+        const int id = MainWnd->Timer->timerId();
+        MainWnd->startClock();
+        QCOMPARE(MainWnd->Timer->timerId(), id);
+    }
+
+    void linesOfTheExerciseThenResults()
+    {
+        start();
+        Settings->TextLines->setValue(2);
+        typeLine(kLine);
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QCOMPARE(MainWnd->Predloha->text(), kLine);
+        QVERIFY(m_fixture->modals.empty());
+        typeLine(kLine);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{Results});
+        QVERIFY(!MainWnd->Text->isEnabled());
+        QVERIFY(!MainWnd->Timer->isActive());
+        QVERIFY(MainWnd->Pauza1->isChecked());
+        QCOMPARE(Results->StlK->text(), QStringLiteral("78"));
+        QCOMPARE(Results->Chib->text(), QStringLiteral("0"));
+        QCOMPARE(Results->Chyb->text(), QStringLiteral("100 %"));
+        QVERIFY(Results->DlzT->text().endsWith(QLatin1String(" s")));
+        QCOMPARE(Results->Us->text(), MainWnd->SpM->text());
+
+        // A second exercise overwrites every figure of the first.
+        m_fixture->modals.clear();
+        TResults::setValueText(Results->MinU, QStringLiteral("stale"));
+        QVERIFY(QApplication::focusWidget() != MainWnd->Text);
+        send(QStringLiteral("<F2>"));
+        QVERIFY(MainWnd->Text->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        type(QStringLiteral("x <Backspace>"));
+        typeLine(kLine);
+        typeLine(kLine);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{Results});
+        QCOMPARE(Results->StlK->text(), QStringLiteral("79"));
+        QCOMPARE(Results->Chib->text(), QStringLiteral("1"));
+        QCOMPARE(Results->Chyb->text(), QStringLiteral("99 %"));
+        QCOMPARE(Results->MinU->text(), QString::number(MainWnd->exercise().MinSpeed()));
+        QCOMPARE(Results->MinU->width(), Results->MinU->sizeHint().width());
+    }
+
+    void settingsCommandThenLowerCase()
+    {
+        start();
+        m_fixture->onModal = [](QDialog& dialog) {
+            QCOMPARE(&dialog, static_cast<QDialog*>(Settings));
+            Settings->Male->setChecked(true);
+        };
+        type(QStringLiteral("A"));
+        QTest::keyClick(MainWnd->Text, Qt::Key_F4);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{Settings});
+        QCOMPARE(MainWnd->Predloha->text(), kLine.toLower());
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("A"));
+        QVERIFY(MainWnd->isLowerCaseChosen());
+    }
+
+    void quitClosesTheWindow()
+    {
+        start();
+        MainWnd->Skoni1->trigger();
+        QVERIFY(!MainWnd->isVisible());
+    }
+
+    void missingWordListShowsTheErrorBeforeTheWindow()
+    {
+        m_fixture->createForms();
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowExposed(MainWnd));
+        QCOMPARE(m_fixture->boxes.size(), std::size_t(1));
+        const MainWindowFixture::Box& box = m_fixture->boxes[0];
+        QCOMPARE(box.request.text, QStringLiteral("File not found."));
+        QCOMPARE(box.request.caption, QStringLiteral("Vetrink"));
+        QCOMPARE(box.request.icon, MessageBox::Icon::Error);
+        QVERIFY(!box.mainWindowMapped);
+        QCOMPARE(MainWnd->Predloha->text(), QStringLiteral("Slovník sa nenačítal."));
+        QCOMPARE(MainWnd->vetrink->palette().color(QPalette::WindowText), QColor(0x808080));
+        QVERIFY(!MainWnd->Text->isEnabled());
+        QCOMPARE(MainWnd->exercise().MinSpeed(), 32000);
+        MainWnd->Zaaodznova1->trigger();
+        QVERIFY(!MainWnd->Text->isEnabled());
+    }
+
+    void emptyWordListKeepsTheTypingBoxDisabled()
+    {
+        start("");
+        QVERIFY(m_fixture->boxes.empty());
+        QCOMPARE(MainWnd->Predloha->text(), fromCp1250(kNoWordsText));
+        QVERIFY(!MainWnd->Text->isEnabled());
+        MainWnd->Zaaodznova1->trigger();
+        QVERIFY(!MainWnd->Text->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMainWnd)
+#include "tst_mainwnd.moc"
