@@ -1,0 +1,113 @@
+// The cost of the error sound: how long the wave player's Play takes on an asynchronous request,
+// whether it allocates, and how soon the first samples reach ALSA. The sound goes to the tests'
+// file device, writing to /dev/null, so no sound card is needed.
+
+#include "components/WavePlay.h"
+#include "platform/MemoryStream.h"
+#include "platform/SoundService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Allocations made on the benchmark's own thread while `counting` is set.
+thread_local bool counting = false;
+std::atomic<long> allocations{0};
+
+struct UseTestDevice {
+    UseTestDevice()
+    {
+        setenv("ALSA_CONFIG_PATH", VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf", 1);
+    }
+} useTestDevice;
+
+struct Setup {
+    Setup()
+    {
+        service.setDeviceName("vetrink_file:FILE=/dev/null");
+        SoundService::setProgram(&service);
+        std::ifstream in(VETRINK_SOURCE_DIR "/resources/sound/error.wav", std::ios::binary);
+        const std::vector<char> sound((std::istreambuf_iterator<char>(in)), {});
+        player.Sound()->Write(sound.data(), std::int64_t(sound.size()));
+    }
+    ~Setup() { SoundService::setProgram(nullptr); }
+
+    void waitIdle()
+    {
+        while (service.busy())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+
+    AlsaSoundService service;
+    TWavePlayer player{nullptr};
+};
+
+void run(benchmark::State& state, bool warm)
+{
+    Setup setup;
+    setup.service.setIdleClose(std::chrono::milliseconds(warm ? 10000 : 0));
+    setup.player.Play(); // the first sound opens the device and starts the worker
+    setup.waitIdle();
+    double firstSamples = 0;
+    long calls = 0;
+    allocations = 0;
+    for (auto _ : state) {
+        counting = true;
+        const auto start = std::chrono::steady_clock::now();
+        setup.player.Play();
+        const auto end = std::chrono::steady_clock::now();
+        counting = false;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        setup.waitIdle();
+        firstSamples
+            += std::chrono::duration<double, std::micro>(setup.service.lastStartLatency()).count();
+        ++calls;
+    }
+    state.counters["first_samples_us"] = firstSamples / double(calls);
+    state.counters["allocations_per_play"] = double(allocations) / double(calls);
+}
+
+// The device is open from the sound before, as while someone types.
+void BM_PlayAsync(benchmark::State& state)
+{
+    run(state, true);
+}
+// Every sound opens the device again, as after a pause in typing.
+void BM_PlayAsyncDeviceClosed(benchmark::State& state)
+{
+    run(state, false);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK(BM_PlayAsync)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_PlayAsyncDeviceClosed)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
