@@ -66,6 +66,11 @@ struct LoadCase {
     std::vector<std::string> words;
 };
 
+void PrintTo(const LoadCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class LoadWordListTest : public WordListFile, public ::testing::WithParamInterface<LoadCase> { };
 
 TEST_P(LoadWordListTest, ReadsEveryLineByteForByte)
@@ -356,6 +361,11 @@ struct RepeatCase {
     std::string word;
     int times;
 };
+
+void PrintTo(const RepeatCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SingleWordTest : public MakeLineTest, public ::testing::WithParamInterface<RepeatCase> { };
 

@@ -193,6 +193,11 @@ struct KeyCase {
     int sounds;
 };
 
+void PrintTo(const KeyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class KeyReleaseTest : public ExerciseTest, public ::testing::WithParamInterface<KeyCase> { };
 
 TEST_P(KeyReleaseTest, CountsStrokesAndErrors)
