@@ -11,14 +11,17 @@ TApplication::TApplication(int& argc, char** argv)
     setWindowIcon(pictureIcon(Picture::Program));
 }
 
+// The title is kept as the application name, which the display name falls back to. Setting the
+// display name itself would make Qt append it to every window caption on X11 ("Výsledky —
+// Vetrink").
 void TApplication::setTitle(const QString& title)
 {
-    setApplicationDisplayName(title);
+    setApplicationName(title);
 }
 
 QString TApplication::title() const
 {
-    return applicationDisplayName();
+    return applicationName();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

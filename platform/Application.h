@@ -11,7 +11,7 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // The title is the application display name.
+    // The title: error boxes take it as their caption (through the application display name).
     void setTitle(const QString& title);
     QString title() const;
 
