@@ -420,10 +420,13 @@ void TMainWnd::makeTypingBoxNormal()
 
 void TMainWnd::setTypingBoxEnabled(bool enabled)
 {
+    if (!enabled && Text->hasFocus()) {
+        // Qt would hand the focus on to the template box, which never keeps it (and would show
+        // its text selected); the window itself holds it until the typing box takes it back.
+        setFocus(Qt::OtherFocusReason);
+    }
     Text->setEnabled(enabled);
-    // While the typing box was disabled the focus rested in the template box, which never keeps
-    // it: it goes back to the typing box now that it can take it.
-    if (enabled && (!focusWidget() || focusWidget() == Predloha))
+    if (enabled && (!focusWidget() || focusWidget() == this || focusWidget() == Predloha))
         Text->setFocus(Qt::OtherFocusReason);
 }
 

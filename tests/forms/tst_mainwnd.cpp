@@ -411,7 +411,10 @@ private Q_SLOTS:
         // A second exercise overwrites every figure of the first.
         m_fixture->modals.clear();
         TResults::setValueText(Results->MinU, QStringLiteral("stale"));
+        // The template box never keeps the focus, also not while the typing box is disabled.
         QVERIFY(QApplication::focusWidget() != MainWnd->Text);
+        QVERIFY(QApplication::focusWidget() != MainWnd->Predloha);
+        QVERIFY(!MainWnd->Predloha->hasSelectedText());
         send(QStringLiteral("<F2>"));
         QVERIFY(MainWnd->Text->isEnabled());
         QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
