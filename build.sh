@@ -17,11 +17,6 @@ configure() {
 
 case "${1:-}" in
 run)
-    if [ ! -f "$top/forms/main.cpp" ]; then
-        echo "Vetrink has no main window yet: only the exercise core is built so far." >&2
-        echo "Run ./build.sh test to build and test it." >&2
-        exit 1
-    fi
     configure
     cmake --build "$build" --target vetrink -j "$jobs"
     # The word list is looked for in the working directory; the build puts it beside the program.

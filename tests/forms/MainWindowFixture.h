@@ -33,7 +33,7 @@ public:
 
     MainWindowFixture()
     {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Vetrink"));
+        QCoreApplication::setApplicationName(QStringLiteral("Vetrink"));
         dir.makeCurrent();
         setProgramDirectoryForTesting(QString::fromStdString(dir.path().string()));
         MessageBox::setHook([this](const MessageBox::Request& request) {

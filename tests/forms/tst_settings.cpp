@@ -42,7 +42,7 @@ private:
     std::filesystem::path iniPath() const { return m_dir->path() / "vetrink.ini"; }
 
 private Q_SLOTS:
-    void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Vetrink")); }
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vetrink")); }
 
     void init()
     {
