@@ -8,6 +8,7 @@
 #include "forms/Unit4.h"
 #include "platform/Cp1250.h"
 #include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
 #include "platform/Gauge.h"
 #include "platform/KeyCodes.h"
 #include "platform/Modal.h"
@@ -92,18 +93,6 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     QPalette palette = widget->palette();
     palette.setColor(role, QColor(color));
     widget->setPalette(palette);
-}
-
-// The Windows faces of the form with the Debian faces of the same metrics behind them, so that
-// the texts take about the widths the form was laid out for.
-QFont windowsFont(const char* family, int pixels)
-{
-    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
-    QFont font;
-    font.setFamilies({QLatin1String(family),
-        fixedPitch ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Sans")});
-    font.setPixelSize(pixels);
-    return font;
 }
 
 // Keeps the label's left edge and height and gives it the width of its text.

@@ -5,10 +5,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/SpinEdit.h"
 
-#include <QCloseEvent>
-#include <QFont>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,7 +66,7 @@ std::span<const TSettings::Place> TSettings::places()
 }
 
 TSettings::TSettings(QWidget* parent)
-    : QDialog(parent)
+    : TDialogForm(parent, QStringLiteral("Nastavenia"), kClientWidth, kClientHeight)
 {
     buildUi();
     guarded([this] { FormCreate(); });
@@ -83,15 +80,6 @@ TSettings::~TSettings()
 void TSettings::buildUi()
 {
     setObjectName(QStringLiteral("Settings"));
-    setWindowTitle(QStringLiteral("Nastavenia"));
-    setWindowFlags(
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
-    // Liberation Sans has about the metrics of the Windows face the form was laid out for.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
-    setFont(font);
 
     Label1 = makeControl<QLabel>(this, "Label1");
     // Labels take the width of their text, from their left edge.
@@ -127,34 +115,4 @@ void TSettings::FormDestroy()
 void TSettings::Button1Click()
 {
     close();
-}
-
-void TSettings::reject()
-{
-    // Escape has no binding; the close box and OK close the dialog through closeEvent.
-}
-
-void TSettings::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter presses the button that has the focus and nothing else.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TSettings::closeEvent(QCloseEvent* event)
-{
-    done(QDialog::Rejected);
-    event->accept();
 }

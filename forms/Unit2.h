@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/DialogForm.h"
 
 #include <span>
 
@@ -13,7 +13,7 @@ class TSpinEdit;
 // The settings dialog: the number of lines of an exercise and the case of the words' first
 // letters. Its controls are the one live store of both settings; it reads them from the settings
 // file when it is created and writes them back when it is destroyed. It applies nothing itself.
-class TSettings : public QDialog {
+class TSettings : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -40,11 +40,6 @@ public:
     void FormCreate();
     void FormDestroy();
     void Button1Click();
-
-protected:
-    void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();

@@ -2,9 +2,7 @@
 
 #include "platform/ErrorBox.h"
 
-#include <QCloseEvent>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -55,7 +53,7 @@ std::span<const TResults::Place> TResults::places()
 }
 
 TResults::TResults(QWidget* parent)
-    : QDialog(parent)
+    : TDialogForm(parent, QStringLiteral("Výsledky"), kClientWidth, kClientHeight)
 {
     buildUi();
 }
@@ -63,15 +61,6 @@ TResults::TResults(QWidget* parent)
 void TResults::buildUi()
 {
     setObjectName(QStringLiteral("Results"));
-    setWindowTitle(QStringLiteral("Výsledky"));
-    setWindowFlags(
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
-    // Liberation Sans has about the metrics of the Windows face the form was laid out for.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
-    setFont(font);
 
     const auto label = [this](const char* name) {
         const Place& place = placeOf(name);
@@ -123,36 +112,4 @@ void TResults::setValueText(QLabel* label, const QString& text)
 void TResults::OKClick()
 {
     close();
-}
-
-void TResults::reject()
-{
-    // Escape has no binding; the close box and OK close the dialog through closeEvent.
-}
-
-void TResults::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // As on the original desktop, Enter presses the button that has the focus.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-            button->click();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TResults::closeEvent(QCloseEvent* event)
-{
-    done(QDialog::Rejected);
-    event->accept();
 }

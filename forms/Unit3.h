@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/DialogForm.h"
 
 #include <span>
 
@@ -10,7 +10,7 @@ class QPushButton;
 // The results dialog: seven captions with the figures of a finished exercise beside them, and OK.
 // It computes nothing; the exercise writes the seven value texts and shows it modally. It is
 // created once and keeps the last texts until the next exercise finishes.
-class TResults : public QDialog {
+class TResults : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -46,11 +46,6 @@ public:
     QPushButton* OK = nullptr;
 
     void OKClick();
-
-protected:
-    void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();

@@ -7,29 +7,16 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-// The form's own face; where it is missing, a face of similar width keeps Label4's text inside
-// its fixed box.
-QFont dialogFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arial")});
-    font.setPixelSize(11);
-    return font;
-}
 
 // The two message texts break their lines with a lone carriage return.
 const QString kQuestionText = QStringLiteral(
@@ -72,15 +59,8 @@ QByteArray TAbout::pictureJpeg(const QByteArray& stored)
 }
 
 TAbout::TAbout(QWidget* parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : TDialogForm(parent, QStringLiteral("O programe..."), ClientWidth, ClientHeight)
 {
-    setWindowTitle(QStringLiteral("O programe..."));
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(dialogFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
     buildUi();
 }
 
@@ -247,17 +227,7 @@ bool TAbout::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TAbout::keyPressEvent(QKeyEvent* event)
-{
-    // Escape has no binding here: the dialog closes only by OK, a click or its close button.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    return TDialogForm::eventFilter(watched, event);
 }
 
 bool TAbout::onFreeBackground(const QMouseEvent& event) const
@@ -271,7 +241,7 @@ bool TAbout::onFreeBackground(const QMouseEvent& event) const
 void TAbout::mousePressEvent(QMouseEvent* event)
 {
     m_pressedOnBackground = event->button() == Qt::LeftButton && onFreeBackground(*event);
-    QDialog::mousePressEvent(event);
+    TDialogForm::mousePressEvent(event);
 }
 
 void TAbout::mouseReleaseEvent(QMouseEvent* event)
@@ -279,18 +249,13 @@ void TAbout::mouseReleaseEvent(QMouseEvent* event)
     const bool click
         = m_pressedOnBackground && event->button() == Qt::LeftButton && onFreeBackground(*event);
     m_pressedOnBackground = false;
-    QDialog::mouseReleaseEvent(event);
+    TDialogForm::mouseReleaseEvent(event);
     if (click)
         FormClick(this);
 }
 
 void TAbout::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    if (const QScreen* desktop = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    TDialogForm::showEvent(event);
     Button1->setFocus();
 }

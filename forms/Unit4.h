@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/DialogForm.h"
+
 #include <QString>
 
 #include <array>
@@ -17,7 +18,7 @@ class TkivUrlLabel;
 // The About dialog: the program's name, picture, copyright line and links, an OK button and the
 // joke question behind the π label. It is created once, shown modally by the main window's About
 // command and hidden again on closing; it keeps nothing between showings.
-class TAbout : public QDialog {
+class TAbout : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -66,7 +67,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;

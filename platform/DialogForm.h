@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QCloseEvent;
+class QKeyEvent;
+class QShowEvent;
+
+// A fixed-size dialog as the program's forms use it: a dialog frame with only a close box, the
+// forms' font, centred on the desktop at every showing. Escape has no binding, Enter presses the
+// button that has the focus (no button is a default button), and the close box ends the modal
+// showing. The dialogs are shown modally, hidden on closing and never re-created.
+class TDialogForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight);
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
