@@ -6,6 +6,8 @@
 #include "platform/MemoryStream.h"
 #include "platform/SoundService.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Allocations made on the benchmark's own thread while `counting` is set.
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
 
 struct UseTestDevice {
     UseTestDevice()
@@ -59,13 +57,13 @@ void run(benchmark::State& state, bool warm)
     setup.waitIdle();
     double firstSamples = 0;
     long calls = 0;
-    allocations = 0;
+    AllocationCounter::allocations = 0;
     for (auto _ : state) {
-        counting = true;
+        AllocationCounter::counting = true;
         const auto start = std::chrono::steady_clock::now();
         setup.player.Play();
         const auto end = std::chrono::steady_clock::now();
-        counting = false;
+        AllocationCounter::counting = false;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         setup.waitIdle();
         firstSamples
@@ -73,7 +71,7 @@ void run(benchmark::State& state, bool warm)
         ++calls;
     }
     state.counters["first_samples_us"] = firstSamples / double(calls);
-    state.counters["allocations_per_play"] = double(allocations) / double(calls);
+    state.counters["allocations_per_play"] = double(AllocationCounter::allocations) / double(calls);
 }
 
 // The device is open from the sound before, as while someone types.
@@ -88,23 +86,6 @@ void BM_PlayAsyncDeviceClosed(benchmark::State& state)
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK(BM_PlayAsync)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_PlayAsyncDeviceClosed)

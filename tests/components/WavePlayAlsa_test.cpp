@@ -4,6 +4,7 @@
 #include "platform/SoundService.h"
 #include "platform/StoredDescription.h"
 
+#include "AllocationCounter.h"
 #include "AlsaFileDevice.h"
 #include "WaveFiles.h"
 
@@ -47,6 +48,24 @@ TEST_F(WavePlayerOnAlsa, OneShotPlaysTheDataChunkAndReadsInactive)
     // short.wav's 200 samples start at offset 72.
     const std::vector<std::uint8_t> samples(sound.begin() + 72, sound.begin() + 72 + 400);
     EXPECT_EQ(wavefiles::readFile(device.path), samples);
+}
+
+// The error sound plays at every wrong key: an asynchronous Play hands the stream's bytes to the
+// service as they lie and allocates nothing on the caller's thread. Only the service's very first
+// request starts its worker thread, once for the whole program.
+TEST_F(WavePlayerOnAlsa, AsyncPlayAllocatesNothing)
+{
+    auto player = makePlayer();
+    player->Play();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    for (int round = 0; round < 2; ++round) {
+        AllocationCounter::allocations = 0;
+        AllocationCounter::counting = true;
+        player->Play();
+        AllocationCounter::counting = false;
+        EXPECT_EQ(AllocationCounter::allocations, 0) << "Play number " << round + 2;
+        ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    }
 }
 
 TEST_F(WavePlayerOnAlsa, DestroyingAPlayingPlayerStopsItsSoundFirst)
