@@ -2,11 +2,14 @@
 
 #include "platform/AddressOpener.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPalette>
+
+#include <utility>
 
 const char* urlTypePrefix(TUrlType type)
 {
@@ -48,11 +51,13 @@ TkivUrlLabel::TkivUrlLabel(QWidget* owner)
     : QLabel(owner)
 {
     setFontColor(clNavy);
-    // Setting the face marks the font as the label's own, so it no longer follows the parent's.
-    QFont face = font();
+    // The label's own font: the application's default label font with the face changed, so it
+    // keeps that size and style and no longer follows the parent's font.
+    QFont face = QApplication::font(this);
     face.setFamily(QFontDatabase::families().contains(QStringLiteral("Verdana"))
             ? QStringLiteral("Verdana")
             : QStringLiteral("Arial"));
+    face.setResolveMask(QFont::AllPropertiesResolved);
     setFont(face);
     setCursor(Qt::PointingHandCursor);
     // Written directly, past setDetectMouse(), so the new label starts without an underline.
@@ -198,9 +203,19 @@ void TkivUrlLabel::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+// The second press of a double click is a double click, not a click: its release opens nothing,
+// so a double click opens the address once.
+void TkivUrlLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_doubleClickPressed = true;
+}
+
 void TkivUrlLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    if (std::exchange(m_doubleClickPressed, false))
+        return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Click();
 }

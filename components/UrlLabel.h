@@ -106,6 +106,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Click();
@@ -122,4 +123,7 @@ private:
     TNotifyEvent FOnMouseEnter;
     TNotifyEvent FOnMouseLeave;
     TUrlType FURLType = TUrlType::utHttp;
+
+    // Set by the second press of a double click, whose release is no click.
+    bool m_doubleClickPressed = false;
 };

@@ -252,6 +252,8 @@ private Q_SLOTS:
         QWidget parent;
         QFont parentFont(QStringLiteral("DejaVu Serif"));
         parentFont.setPixelSize(20);
+        parentFont.setBold(true);
+        parentFont.setItalic(true);
         parent.setFont(parentFont);
         TkivUrlLabel label(&parent);
 
@@ -270,6 +272,11 @@ private Q_SLOTS:
             ? QStringLiteral("Verdana")
             : QStringLiteral("Arial");
         QCOMPARE(label.font().family(), face);
+        // Size and style are the default label font's, not the parent's.
+        const QFont standard = QApplication::font(&label);
+        QCOMPARE(label.font().pointSizeF(), standard.pointSizeF());
+        QCOMPARE(label.font().pixelSize(), standard.pixelSize());
+        QVERIFY(!label.font().bold() && !label.font().italic());
         // The face is the label's own: a later change of the parent's font leaves it.
         QFont other(QStringLiteral("DejaVu Sans Mono"));
         parent.setFont(other);
@@ -370,10 +377,12 @@ private Q_SLOTS:
 
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(opened, std::vector<std::string>{"mailto:a@b.sk?Subject=Ahoj & dik"});
-        // A double click arrives as press, release, double-click press, release: two clicks.
+        // A double click arrives as press, release, double-click press, release: one click.
         QTest::mouseClick(label, Qt::LeftButton);
         QTest::mouseDClick(label, Qt::LeftButton);
         QTest::mouseRelease(label, Qt::LeftButton);
+        QCOMPARE(opened.size(), std::size_t(2));
+        QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(opened.size(), std::size_t(3));
         QCOMPARE(parent.mouseEvents, 0);
     }
