@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -497,6 +499,28 @@ TEST(BundledWordList, HoldsShortCapitalisedWordsThatMakeGoodLines)
     const std::string line = generator->MakeLine(false);
     EXPECT_GE(line.size(), 35u);
     EXPECT_LE(line.size(), 40u);
+}
+
+// The file as it ships, byte for byte: CR LF after every line and nothing else that ends a line or
+// the data, and no more lines than the table holds.
+TEST(BundledWordList, IsCrLfTextOfAtMost1024Lines)
+{
+    std::ifstream in(VETRINK_TEST_DATA_DIR "/../../resources/slovnik.sk", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    EXPECT_EQ(bytes.find('\x1A'), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+            ++lines;
+        } else if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
+        }
+    }
+    EXPECT_GE(lines, 900u);
+    EXPECT_LE(lines, 1024u);
 }
 
 TEST(LineGeneratorProgram, IsOneEmptyInstance)

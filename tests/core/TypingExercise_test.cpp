@@ -339,7 +339,7 @@ TEST_F(ExerciseTest, ALineCountOfTwoEndsAtTheSecondLine)
     EXPECT_TRUE(window.pauseMark);
     EXPECT_FALSE(window.enabled);
 
-    // 39 + 8 + 1 stroke (a Backspace on a match adds none) + 31, one error.
+    // 39 + 8 + 0 (a Backspace on a match adds none) + 31, one error.
     EXPECT_EQ(window.results.Us, "2820");
     EXPECT_EQ(window.results.Mu, "0");
     EXPECT_EQ(window.results.MinU, "2820");
@@ -365,13 +365,15 @@ TEST_F(ExerciseTest, TheResultsReportTheAccuracyTheGaugeHolds)
 {
     start();
     window.lines = 1;
-    release("X", 'X');
-    release("X", 'X');
+    // More errors than strokes all the way to the end: 60 errors in 40 strokes works out at -50,
+    // which the gauge holds, shows and reports as 0.
+    for (int i = 0; i < 60; ++i)
+        release("X", 'X');
     release("", kBackspace);
-    ASSERT_EQ(window.accuracy(), 0);
     type(kSevenLine);
-    EXPECT_EQ(window.results.Chib, "2");
-    EXPECT_EQ(window.results.Chyb, std::to_string(window.accuracy()) + " %");
+    EXPECT_EQ(exercise.KeyCount(), 40);
+    EXPECT_EQ(window.results.Chib, "60");
+    EXPECT_EQ(window.results.Chyb, "0 %");
 }
 
 class LineCountTest : public ExerciseTest, public ::testing::WithParamInterface<std::int32_t> { };
