@@ -60,7 +60,8 @@ public:
     static LineGenerator& program();
 
     // Reads `fileName` (opened under that name unchanged) into the table. Throws IoError when the
-    // file cannot be opened, read or closed; the words read before the failure stay loaded.
+    // file cannot be opened, read or closed; the words read before the failure stay loaded and
+    // are counted. A line the failure cuts short is not: only whole lines become words.
     void LoadWordList(const std::string& fileName);
 
     // A new template line of at least 35 and at most 40 characters (or the first word alone when
