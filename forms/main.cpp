@@ -14,6 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The program file's version record: what a file's properties show on the desktop the forms were
+// first drawn for, kept here as a section of its own (`readelf -p .vetrink.version vetrink`).
+// Language 0x041B is Slovak, in code page 1250.
+[[gnu::used, gnu::section(".vetrink.version")]] extern const char kVersionRecord[]
+    = "Language=041B\0CodePage=1250\0FileVersion=0.6.0.1\0ProductVersion=1.0.0.0\0"
+      "ProductName=Vetrink\0FileDescription=Benchmark strojopisu :)";
+
 namespace {
 
 // With VETRINK_TRACE_STARTUP set, the program prints how long it took from the start of main to
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
     if (std::getenv("VETRINK_TRACE_STARTUP"))
         trace = new StartupTrace(&application);
     application.setTitle(QStringLiteral("Vetrink"));
+    application.setApplicationVersion(QStringLiteral("0.6.0.1"));
 
     createForm(MainWnd);
     createForm(Settings);

@@ -1,0 +1,1 @@
+add_dependencies(ProgramFile_test vetrink)
