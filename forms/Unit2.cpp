@@ -87,8 +87,16 @@ void TSettings::buildUi()
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
     Button1 = makeControl<QPushButton>(this, "Button1");
     GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");
+    // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
+    // first radio button keeps its distance from the frame.
+    GroupBox1->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
     Velke = makeControl<QRadioButton>(GroupBox1, "Velke");
     Male = makeControl<QRadioButton>(GroupBox1, "Male");
+    // Under a style sheet the group box's children no longer take its font by themselves.
+    Velke->setFont(font());
+    Male->setFont(font());
     Velke->setChecked(true);
 
     // No default button: Enter in the line-count field must not close the dialog.
