@@ -282,8 +282,24 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-    } else if (watched == Predloha && event->type() == QEvent::FocusIn) {
-        guarded([this] { PredlohaEnter(); });
+    } else if (watched == Predloha) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            guarded([this] { PredlohaEnter(); });
+            // The line edit's own focus-in would still run after the focus has moved on: after
+            // Tab or Backtab it selects the whole line, and it starts a blinking cursor.
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+            // A drag, a double click or the menu's "Select All" would select the template's text
+            // without the focus. The press has given the focus on already, before it arrives.
+            return true;
+        default:
+            break;
+        }
     } else if (watched == centralWidget() && event->type() == QEvent::Resize) {
         followAnchors(static_cast<QResizeEvent*>(event)->size());
     }
@@ -316,7 +332,11 @@ void TMainWnd::followAnchors(const QSize& clientSize)
 
 void TMainWnd::PredlohaEnter()
 {
-    Text->setFocus(Qt::OtherFocusReason);
+    // A disabled typing box takes no focus; the window holds it then, as in setTypingBoxEnabled.
+    if (Text->isEnabled())
+        Text->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWnd::FormCreate()

@@ -9,13 +9,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -28,6 +32,28 @@ QColor baseOf(const QWidget* widget)
 {
     return widget->palette().color(QPalette::Base);
 }
+
+// Counts the spontaneous show events of one widget.
+class ShowEvents : public QObject {
+public:
+    explicit ShowEvents(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Show && event->spontaneous())
+            ++spontaneous;
+        return false;
+    }
+
+    int spontaneous = 0;
+
+private:
+    QWidget* m_widget;
+};
 
 } // namespace
 
@@ -286,10 +312,6 @@ private Q_SLOTS:
             << "A <Shift+Tab>" << 3 << 0 << 100 << false << 0 << "A" << true;
         QTest::newRow("held key counts once")
             << "<held:A>" << 1 << 1 << 0 << true << 1 << "AAAA" << true;
-        QTest::newRow("F2 starts again and its release counts")
-            << "x <F2>" << 1 << 0 << 100 << false << 1 << "" << true;
-        QTest::newRow("F3 pauses on the press, its release runs on")
-            << "A <F3>" << 2 << 0 << 100 << false << 0 << "A" << true;
     }
 
     void keySequences()
@@ -307,6 +329,8 @@ private Q_SLOTS:
         type(keys);
         const TypingExercise& exercise = MainWnd->exercise();
         QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        // Tab and Backtab pass through the template box, which must not select its text.
+        QVERIFY(!MainWnd->Predloha->hasSelectedText());
         QCOMPARE(MainWnd->Text->text(), typed);
         QCOMPARE(exercise.KeyCount(), keyCount);
         QCOMPARE(exercise.ErrorCount(), errorCount);
@@ -316,6 +340,60 @@ private Q_SLOTS:
         QCOMPARE(MainWnd->Timer->isActive(), running);
         QCOMPARE(MainWnd->Pauza1->isChecked(), !running);
         QVERIFY(m_fixture->boxes.empty());
+    }
+
+    void functionKeysActOnThePress_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key");
+        // After the press, before the release reaches the typing box.
+        QTest::addColumn<QString>("pressedTyped");
+        QTest::addColumn<int>("pressedKeyCount");
+        QTest::addColumn<int>("pressedErrorCount");
+        QTest::addColumn<bool>("pressedRed");
+        // After the release.
+        QTest::addColumn<int>("releasedKeyCount");
+        QTest::addColumn<int>("releasedErrorCount");
+        // Start again clears the text and the counts but leaves a red box red; the release of F2
+        // finds the empty box matching and starts a new exercise with one stroke.
+        QTest::newRow("F2 starts again")
+            << "A x" << int(Qt::Key_F2) << "" << 0 << 0 << true << 1 << 0;
+        // Pause stops a running clock; the release of F3 starts it again and counts a stroke.
+        QTest::newRow("F3 pauses") << "A" << int(Qt::Key_F3) << "A" << 1 << 0 << false << 2 << 0;
+    }
+
+    void functionKeysActOnThePress()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(QString, pressedTyped);
+        QFETCH(int, pressedKeyCount);
+        QFETCH(int, pressedErrorCount);
+        QFETCH(bool, pressedRed);
+        QFETCH(int, releasedKeyCount);
+        QFETCH(int, releasedErrorCount);
+        start();
+        type(before);
+        const TypingExercise& exercise = MainWnd->exercise();
+        QVERIFY(MainWnd->Timer->isActive());
+        QVERIFY(!MainWnd->Pauza1->isChecked());
+
+        QTest::keyPress(MainWnd->Text, Qt::Key(key));
+        QVERIFY(!MainWnd->Timer->isActive());
+        QVERIFY(MainWnd->Pauza1->isChecked());
+        QCOMPARE(MainWnd->Text->text(), pressedTyped);
+        QCOMPARE(exercise.KeyCount(), pressedKeyCount);
+        QCOMPARE(exercise.ErrorCount(), pressedErrorCount);
+        QCOMPARE(baseOf(MainWnd->Text) == QColor(Qt::red), pressedRed);
+
+        QTest::keyRelease(MainWnd->Text, Qt::Key(key));
+        QVERIFY(MainWnd->Timer->isActive());
+        QVERIFY(!MainWnd->Pauza1->isChecked());
+        QCOMPARE(MainWnd->Text->text(), pressedTyped);
+        QCOMPARE(exercise.KeyCount(), releasedKeyCount);
+        QCOMPARE(exercise.ErrorCount(), releasedErrorCount);
+        QCOMPARE(baseOf(MainWnd->Text) == QColor(Qt::red), false);
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
     }
 
     void textIsComparedInCodePage1250_data()
@@ -352,13 +430,63 @@ private Q_SLOTS:
         QCOMPARE(MainWnd->Text->text(), QStringLiteral("Ab"));
     }
 
-    void clickInTheTemplateLeavesTheFocusInTheTypingBox()
+    void theMouseNeitherFocusesNorSelectsTheTemplate_data()
     {
+        QTest::addColumn<bool>("typingBoxEnabled");
+        QTest::newRow("typing box enabled") << true;
+        QTest::newRow("typing box disabled") << false;
+    }
+
+    void theMouseNeitherFocusesNorSelectsTheTemplate()
+    {
+        QFETCH(bool, typingBoxEnabled);
         start();
-        QTest::mouseClick(MainWnd->Predloha, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
-        MainWnd->Predloha->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        if (!typingBoxEnabled)
+            MainWnd->setTypingBoxEnabled(false);
+        QLineEdit* const template_ = MainWnd->Predloha;
+        // What the template box holds that it must not: the focus or a selection.
+        const auto heldByTheTemplate = [&] {
+            QString held;
+            if (QApplication::focusWidget() == template_)
+                held += QStringLiteral("the focus; ");
+            else if (typingBoxEnabled && QApplication::focusWidget() != MainWnd->Text)
+                held += QStringLiteral("the focus away from the typing box; ");
+            if (template_->hasSelectedText())
+                held += QStringLiteral("the selection \"%1\"").arg(template_->selectedText());
+            return held;
+        };
+
+        QTest::mouseClick(template_, Qt::LeftButton);
+        QCOMPARE(heldByTheTemplate(), QString());
+        const QPoint from(4, template_->height() / 2);
+        const QPoint to(template_->width() - 4, template_->height() / 2);
+        QTest::mousePress(template_, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), template_->mapToGlobal(QPointF(to)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(template_, &drag);
+        QTest::mouseRelease(template_, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(heldByTheTemplate(), QString());
+        QTest::mouseDClick(template_, Qt::LeftButton, Qt::NoModifier, from);
+        QCOMPARE(heldByTheTemplate(), QString());
+
+        // The context menu would offer to select all; any that opens is recorded and closed.
+        bool menuOpened = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, from, template_->mapToGlobal(from));
+        QApplication::sendEvent(template_, &menu);
+        QCoreApplication::processEvents();
+        QVERIFY(!menuOpened);
+        QCOMPARE(heldByTheTemplate(), QString());
+
+        template_->setFocus(Qt::TabFocusReason);
+        QCOMPARE(heldByTheTemplate(), QString());
+        template_->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(heldByTheTemplate(), QString());
     }
 
     void pauseFromTheMenuPausesARunningExercise()
@@ -444,11 +572,62 @@ private Q_SLOTS:
         QVERIFY(MainWnd->isLowerCaseChosen());
     }
 
-    void quitClosesTheWindow()
+    void quitAndTheCloseBoxEndTheProgram_data()
     {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Skončiť") << false;
+        // QWindow::close() asks the platform window to close, which reaches the window as the
+        // same close event that the window manager's close box sends.
+        QTest::newRow("close box") << true;
+    }
+
+    void quitAndTheCloseBoxEndTheProgram()
+    {
+        QFETCH(bool, closeBox);
         start();
-        MainWnd->Skoni1->trigger();
+        type(QStringLiteral("A b"));
+        // The main routine's event loop, run here as it runs there, must end by the closing
+        // alone; the guard only keeps a broken close from hanging the test.
+        QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, MainWnd, [closeBox] {
+            if (closeBox)
+                MainWnd->windowHandle()->close();
+            else
+                MainWnd->Skoni1->trigger();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        const int status = QApplication::exec();
+        guard.stop();
+        QCOMPARE(status, 0);
         QVERIFY(!MainWnd->isVisible());
+        QCOMPARE(lastWindowClosed.count(), 1);
+        // No question is asked on the way out.
+        QVERIFY(m_fixture->modals.empty());
+        QVERIFY(m_fixture->boxes.empty());
+    }
+
+    void minimisingAndRestoringLoadsNothingAgain()
+    {
+        start("Abcdefg\r\n");
+        type(QStringLiteral("A b"));
+        // A new show-time step would make its line from this list.
+        m_fixture->writeWordList("Xyz\r\n");
+        ShowEvents shows(MainWnd);
+        MainWnd->showMinimized();
+        QVERIFY(MainWnd->isMinimized());
+        MainWnd->showNormal();
+        QVERIFY(!MainWnd->isMinimized());
+        QVERIFY(MainWnd->isVisible());
+        // Restoring shows the window again, as a spontaneous show, like a window system does.
+        QCOMPARE(shows.spontaneous, 1);
+        QCOMPARE(MainWnd->Predloha->text(), kLine);
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Ab"));
+        QCOMPARE(MainWnd->exercise().KeyCount(), 2);
+        QVERIFY(MainWnd->Timer->isActive());
+        QVERIFY(m_fixture->boxes.empty());
     }
 
     void missingWordListShowsTheErrorBeforeTheWindow()
