@@ -100,3 +100,11 @@ WaveError parseWaveImage(const void* image, std::size_t size, WaveImage& result)
     result.sampleBytes = sampleBytes;
     return WaveError::None;
 }
+
+WaveError parseWaveRequest(const void* image, std::size_t available, WaveImage& result)
+{
+    if (available != kUnknownImageSize || image == nullptr)
+        return parseWaveImage(image, available, result);
+    // The caller vouches for the header; its size field is all there is to go by.
+    return parseWaveImage(image, riffImageSize(image), result);
+}

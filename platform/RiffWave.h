@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // Finds the sound in a RIFF WAVE image held in memory: the "fmt " chunk's format and where the
 // "data" chunk's samples lie. It copies and allocates nothing, and reads nothing outside the image;
@@ -38,3 +39,10 @@ std::size_t riffImageSize(const void* image);
 // over; odd-sized chunks are followed by a pad byte (a missing pad byte at the very end is
 // tolerated).
 WaveError parseWaveImage(const void* image, std::size_t size, WaveImage& result);
+
+// A play request's extent when the caller does not know it.
+inline constexpr std::size_t kUnknownImageSize = std::numeric_limits<std::size_t>::max();
+
+// Reads a play request's image: bounded by `available` when the caller knows it (nothing beyond it
+// is read, not even the header's size field), by the header's own size field otherwise.
+WaveError parseWaveRequest(const void* image, std::size_t available, WaveImage& result);

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,24 @@ constexpr unsigned kLatencyMicroseconds = 40000;
 // A request waits this long at most for the device to open; a device that takes longer is
 // treated as missing, so the caller never hangs.
 constexpr auto kOpenTimeout = std::chrono::milliseconds(500);
+// How long the worker waits for room in the device's buffer before it looks at the stop request
+// again.
+constexpr int kWaitMilliseconds = 10;
+// A stop request waits this long at most for the worker to put a sound down. The worker answers
+// within one wait for room; a worker that does not is stuck in a device that stopped taking
+// samples, and the stop returns all the same.
+constexpr auto kStopWait = std::chrono::milliseconds(200);
+// Beyond its own length, how long a synchronous request waits for its sound to end.
+constexpr auto kSyncSlack = std::chrono::seconds(3);
+// The longest wait for the tail of a sound that the device says is still to be heard.
+constexpr auto kLongestTail = std::chrono::seconds(2);
+
+static_assert(SoundService::kUnknownSize == kUnknownImageSize);
+
+std::chrono::microseconds framesToTime(std::int64_t frames, unsigned rate)
+{
+    return std::chrono::microseconds(frames * 1000000 / rate);
+}
 
 } // namespace
 
@@ -61,18 +82,24 @@ struct AlsaSoundService::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake; // the worker waits on it
     std::condition_variable done; // callers wait on it
-    std::atomic<bool> stopFlag{false};
     bool shutdown = false;
+    bool workerExited = false;
 
-    // The request handed to the worker; ids count requests, and every request up to finishedId
-    // is over.
-    bool pending = false;
+    // Requests are numbered; the latest is nextId. A stop cancels every request up to the latest:
+    // the worker never starts a cancelled one and leaves one it is playing at its next chunk.
+    bool pending = false; // the latest request waits for the worker
     WaveImage request;
     bool requestLoop = false;
     std::uint64_t nextId = 0;
-    std::uint64_t finishedId = 0;
+    std::atomic<std::uint64_t> cancelledId{0}; // written under the mutex
     std::uint64_t openedId = 0;
     bool openedOk = false;
+    std::uint64_t renderingId = 0; // the request the worker is writing, 0 when none
+    std::uint64_t finishedId = 0;
+    std::uint64_t failedId = 0; // the latest request the device failed to play
+    // A bounded wait for the worker ran out: it is stuck in the device. Requests fail at once and
+    // stops do not wait until the worker comes back.
+    bool unresponsive = false;
     std::chrono::steady_clock::time_point requestTime;
     std::atomic<std::int64_t> startLatency{0};
 
@@ -89,14 +116,21 @@ struct AlsaSoundService::Impl {
     snd_pcm_t* pcm = nullptr;
     WaveFormat pcmFormat;
     std::string pcmName;
+    snd_pcm_uframes_t bufferFrames = 0;
+    std::vector<std::uint8_t> chunk;
 
-    bool soundPending() const { return nextId > finishedId; }
+    bool cancelled(std::uint64_t id) const { return cancelledId.load() >= id; }
+    bool soundPending() const { return nextId > finishedId && !cancelled(nextId); }
+    void cancelLocked();
     void stopLocked(std::unique_lock<std::mutex>& lock);
     void run();
     bool openDevice(const std::string& name, const WaveFormat& format);
     void closeDevice();
-    void render(const WaveImage& image, bool loop, std::chrono::steady_clock::time_point since);
-    void waitForEnd();
+    bool render(std::uint64_t id, const WaveImage& image, bool loop,
+        std::chrono::steady_clock::time_point since);
+    bool writeChunk(std::uint64_t id, std::size_t frames, std::size_t frameBytes, bool& first,
+        std::chrono::steady_clock::time_point since);
+    void waitForEnd(std::uint64_t id);
 };
 
 AlsaSoundService::AlsaSoundService()
@@ -109,14 +143,22 @@ AlsaSoundService::AlsaSoundService()
 
 AlsaSoundService::~AlsaSoundService()
 {
-    {
-        std::lock_guard lock(m->mutex);
-        m->shutdown = true;
-        m->stopFlag = true;
-    }
-    m->wake.notify_all();
-    if (m->worker.joinable())
+    std::unique_lock lock(m->mutex);
+    m->shutdown = true;
+    m->cancelLocked();
+    if (!m->worker.joinable())
+        return;
+    // A worker stuck in a device that never answers must not hold up the program's exit: it is
+    // let go with the state it works on, which is left to the end of the process.
+    const auto patience = m->unresponsive ? std::chrono::milliseconds(0) : kStopWait + kOpenTimeout;
+    const bool exited = m->done.wait_for(lock, patience, [&] { return m->workerExited; });
+    lock.unlock();
+    if (exited) {
         m->worker.join();
+    } else {
+        m->worker.detach();
+        (void)m.release();
+    }
 }
 
 void AlsaSoundService::setDeviceName(const std::string& name)
@@ -143,14 +185,23 @@ std::chrono::nanoseconds AlsaSoundService::lastStartLatency() const
     return std::chrono::nanoseconds(m->startLatency.load());
 }
 
+void AlsaSoundService::Impl::cancelLocked()
+{
+    cancelledId = nextId;
+    pending = false;
+    wake.notify_all();
+}
+
+// Never waits for an open in progress: the cancelled request is not played once it is open. A
+// sound being written is waited for, so that it has ended when the stop returns, but only for a
+// bounded time.
 void AlsaSoundService::Impl::stopLocked(std::unique_lock<std::mutex>& lock)
 {
-    if (!soundPending())
+    cancelLocked();
+    if (renderingId == 0 || unresponsive)
         return;
-    stopFlag = true;
-    wake.notify_all();
-    const std::uint64_t last = nextId;
-    done.wait(lock, [&] { return finishedId >= last; });
+    if (!done.wait_for(lock, kStopWait, [&] { return renderingId == 0 || unresponsive; }))
+        unresponsive = true;
 }
 
 bool AlsaSoundService::sndPlaySound(const void* image, unsigned flags, std::size_t available)
@@ -167,18 +218,18 @@ bool AlsaSoundService::sndPlaySound(const void* image, unsigned flags, std::size
             return false;
         m->stopLocked(lock);
     }
-    // The image's own header bounds it unless the caller knows better.
-    const std::size_t size = std::min(available, riffImageSize(image));
     WaveImage wave;
-    if (parseWaveImage(image, size, wave) != WaveError::None)
+    if (parseWaveRequest(image, available, wave) != WaveError::None)
         return false;
     const bool async = flags & SND_ASYNC;
     // A sound that loops until stopped would never give a waiting caller back.
     if ((flags & SND_LOOP) && !async)
         return false;
+    if (m->unresponsive)
+        return false;
 
     if (!m->worker.joinable())
-        m->worker = std::thread([this] { m->run(); });
+        m->worker = std::thread([impl = m.get()] { impl->run(); });
     const std::uint64_t id = ++m->nextId;
     m->request = wave;
     m->requestLoop = flags & SND_LOOP;
@@ -188,19 +239,28 @@ bool AlsaSoundService::sndPlaySound(const void* image, unsigned flags, std::size
         = m->deviceOpen && m->openFormat == wave.format && m->openName == m->deviceName;
     m->wake.notify_all();
 
+    // A request the worker does not take up in time is cancelled, so that it never sounds later
+    // and the caller's image is free again.
+    const auto giveUp = [&] {
+        if (!m->cancelled(id))
+            m->cancelLocked();
+        m->unresponsive = true;
+        return false;
+    };
     if (!ready) {
-        const bool answered
-            = m->done.wait_for(lock, kOpenTimeout, [&] { return m->openedId >= id; });
-        if (!answered) {
-            m->stopFlag = true;
-            return false;
-        }
+        if (!m->done.wait_for(lock, kOpenTimeout, [&] { return m->openedId >= id; }))
+            return giveUp();
         if (!m->openedOk)
             return false;
     }
-    if (!async)
-        m->done.wait(lock, [&] { return m->finishedId >= id; });
-    return true;
+    if (async)
+        return true;
+    const auto length = framesToTime(
+        std::int64_t(wave.sampleBytes / wave.format.blockAlign), wave.format.samplesPerSecond);
+    if (!m->done.wait_for(lock, length + kSyncSlack,
+            [&] { return m->finishedId >= id || (m->cancelled(id) && m->renderingId != id); }))
+        return giveUp();
+    return m->finishedId >= id && m->failedId != id;
 }
 
 void AlsaSoundService::Impl::run()
@@ -230,10 +290,16 @@ void AlsaSoundService::Impl::run()
         const std::string name = deviceName;
         const bool closeAfter = idleClose.count() == 0;
         pending = false;
+        if (cancelled(id)) {
+            finishedId = id;
+            done.notify_all();
+            continue;
+        }
 
         lock.unlock();
-        const bool ok = !stopFlag && openDevice(name, image.format);
+        bool ok = openDevice(name, image.format);
         lock.lock();
+        unresponsive = false;
         deviceOpen = ok;
         openFormat = image.format;
         openName = name;
@@ -241,22 +307,32 @@ void AlsaSoundService::Impl::run()
         openedOk = ok;
         done.notify_all();
 
-        if (ok && !stopFlag) {
+        if (ok && !cancelled(id)) {
+            renderingId = id;
             lock.unlock();
-            render(image, loop, since);
-            if (closeAfter)
-                closeDevice();
+            ok = render(id, image, loop, since);
             lock.lock();
-            if (closeAfter)
+            renderingId = 0;
+            unresponsive = false;
+            // A device that failed is opened afresh for the next sound.
+            if (!ok || closeAfter) {
                 deviceOpen = false;
+                lock.unlock();
+                closeDevice();
+                lock.lock();
+            }
         }
+        if (!ok)
+            failedId = id;
         finishedId = id;
-        if (finishedId == nextId)
-            stopFlag = false;
         done.notify_all();
     }
+    deviceOpen = false;
     lock.unlock();
     closeDevice();
+    lock.lock();
+    workerExited = true;
+    done.notify_all();
 }
 
 bool AlsaSoundService::Impl::openDevice(const std::string& name, const WaveFormat& format)
@@ -264,17 +340,17 @@ bool AlsaSoundService::Impl::openDevice(const std::string& name, const WaveForma
     if (pcm && pcmName == name && pcmFormat == format)
         return true;
     closeDevice();
-    // Opened without blocking so that a busy device fails at once instead of waiting for it.
+    // Non-blocking throughout: a busy device fails at once instead of waiting for it, and a
+    // device that stops taking samples cannot hold the worker in a write.
     snd_pcm_t* handle = nullptr;
     if (snd_pcm_open(&handle, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
-    bool ok = snd_pcm_nonblock(handle, 0) == 0
-        && snd_pcm_set_params(handle, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED,
-               format.channels, format.samplesPerSecond, 1, kLatencyMicroseconds)
-            == 0;
+    bool ok = snd_pcm_set_params(handle, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED,
+                  format.channels, format.samplesPerSecond, 1, kLatencyMicroseconds)
+        == 0;
+    snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
     if (ok) {
         // Start as soon as one period is in, not when the buffer is full.
-        snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
         snd_pcm_sw_params_t* sw = nullptr;
         snd_pcm_sw_params_alloca(&sw);
         ok = snd_pcm_get_params(handle, &bufferSize, &periodSize) == 0
@@ -289,6 +365,7 @@ bool AlsaSoundService::Impl::openDevice(const std::string& name, const WaveForma
     pcm = handle;
     pcmName = name;
     pcmFormat = format;
+    bufferFrames = bufferSize;
     return true;
 }
 
@@ -300,61 +377,114 @@ void AlsaSoundService::Impl::closeDevice()
     pcm = nullptr;
 }
 
-void AlsaSoundService::Impl::render(
-    const WaveImage& image, bool loop, std::chrono::steady_clock::time_point since)
+// False when the device failed; a stop is not a failure.
+bool AlsaSoundService::Impl::render(const std::uint64_t id, const WaveImage& image, bool loop,
+    std::chrono::steady_clock::time_point since)
 {
     if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED && snd_pcm_prepare(pcm) < 0)
-        return;
+        return false;
     const std::size_t frameBytes = image.format.blockAlign;
-    const snd_pcm_uframes_t total = image.sampleBytes / frameBytes;
-    const snd_pcm_uframes_t chunk
-        = std::max<snd_pcm_uframes_t>(1, image.format.samplesPerSecond / 100);
+    const std::size_t total = image.sampleBytes / frameBytes;
+    const std::size_t chunkFrames
+        = std::max<std::size_t>(1, image.format.samplesPerSecond * kWaitMilliseconds / 1000);
+    if (chunk.size() < chunkFrames * frameBytes)
+        chunk.resize(chunkFrames * frameBytes);
     bool first = true;
-    bool failed = false;
+    bool ok = true;
+    bool stopped = false;
     do {
-        snd_pcm_uframes_t done = 0;
-        while (done < total && !stopFlag) {
-            const snd_pcm_uframes_t n = std::min(chunk, total - done);
-            snd_pcm_sframes_t written = snd_pcm_writei(pcm, image.samples + done * frameBytes, n);
-            if (written < 0) {
-                // An underrun or a suspend is mended and the chunk written again.
-                if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) {
-                    failed = true;
+        for (std::size_t done = 0; done < total && ok && !stopped;) {
+            const std::size_t n = std::min(chunkFrames, total - done);
+            {
+                // The caller's image is read only under the lock and only while the request
+                // stands: once a stop request has returned, nothing reads it any more.
+                std::lock_guard lock(mutex);
+                if (cancelled(id)) {
+                    stopped = true;
                     break;
                 }
-                continue;
+                std::memcpy(chunk.data(), image.samples + done * frameBytes, n * frameBytes);
             }
-            if (first) {
-                first = false;
-                startLatency = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now() - since)
-                                   .count();
-            }
-            done += static_cast<snd_pcm_uframes_t>(written);
+            ok = writeChunk(id, n, frameBytes, first, since);
+            stopped = cancelled(id);
+            done += n;
         }
-    } while (loop && !stopFlag && !failed);
-    if (!stopFlag && !failed)
-        waitForEnd();
+    } while (loop && ok && !stopped);
+    if (ok && !stopped)
+        waitForEnd(id);
     snd_pcm_drop(pcm);
+    return ok;
 }
 
-// Waits for what is still in ALSA's buffer to be heard, looking at the stop request every few
-// milliseconds, which snd_pcm_drain would not do.
-void AlsaSoundService::Impl::waitForEnd()
+// Writes the chunk's `frames`, waiting for room a few milliseconds at a time and looking at the
+// stop request between the waits. False when the device failed.
+bool AlsaSoundService::Impl::writeChunk(const std::uint64_t id, std::size_t frames,
+    std::size_t frameBytes, bool& first, std::chrono::steady_clock::time_point since)
+{
+    std::size_t offset = 0;
+    while (offset < frames && !cancelled(id)) {
+        const snd_pcm_sframes_t written
+            = snd_pcm_writei(pcm, chunk.data() + offset * frameBytes, frames - offset);
+        if (written == -EAGAIN) {
+            const int ready = snd_pcm_wait(pcm, kWaitMilliseconds);
+            // An underrun or a suspend is mended and the write tried again.
+            if (ready < 0 && snd_pcm_recover(pcm, ready, 1) < 0)
+                return false;
+            continue;
+        }
+        if (written < 0) {
+            if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0)
+                return false;
+            continue;
+        }
+        if (first && written > 0) {
+            first = false;
+            startLatency = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - since)
+                               .count();
+        }
+        offset += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Waits for what the device says is still to be heard, looking at the stop request every few
+// milliseconds, which snd_pcm_drain would not do. A sound server may report more than our buffer
+// holds; the wait follows it, but gives up once the delay stops going down for longer than the
+// buffer lasts, and after the longest tail in any case.
+void AlsaSoundService::Impl::waitForEnd(const std::uint64_t id)
 {
     if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED)
         snd_pcm_start(pcm);
     const unsigned rate = pcmFormat.samplesPerSecond;
-    const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::microseconds(kLatencyMicroseconds) + std::chrono::milliseconds(60);
-    while (!stopFlag && std::chrono::steady_clock::now() < deadline) {
+    const auto bufferTime = framesToTime(std::int64_t(bufferFrames), rate);
+    const auto stallLimit = bufferTime + std::chrono::milliseconds(50);
+    const auto start = std::chrono::steady_clock::now();
+    auto lastProgress = start;
+    snd_pcm_sframes_t least = 0;
+    std::chrono::steady_clock::time_point deadline;
+    for (bool firstRound = true; !cancelled(id); firstRound = false) {
         if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)
             return;
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0)
             return;
-        const auto left = std::chrono::microseconds(delay * 1000000LL / rate);
-        std::this_thread::sleep_for(
-            std::min<std::chrono::microseconds>(left, std::chrono::milliseconds(5)));
+        const auto now = std::chrono::steady_clock::now();
+        if (firstRound) {
+            deadline = now
+                + std::min<std::chrono::steady_clock::duration>(
+                    framesToTime(delay, rate), kLongestTail)
+                + stallLimit;
+            least = delay;
+        } else if (delay < least) {
+            least = delay;
+            lastProgress = now;
+        } else if (now - lastProgress > stallLimit) {
+            return;
+        }
+        if (now > deadline)
+            return;
+        std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
+            framesToTime(delay, rate), std::chrono::milliseconds(5)));
     }
 }

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+// The test sound device, and faults that a real device shows and the file device does not. This
+// header defines ALSA functions of its own: include it in exactly one source file of a program.
 
 // The test sound device of tests/data/alsa/asound.conf (the test's ALSA_CONFIG_PATH): every
 // sample played lands raw in a file of its own.
@@ -41,5 +50,134 @@ public:
         return true;
     }
 
+    // Makes the device's file a FIFO, so that a test decides whether and when the samples are
+    // taken: without a reader the device cannot even open, and once the FIFO is full it cannot
+    // take another sample.
+    bool makeFifo() const { return ::mkfifo(path.c_str(), 0600) == 0; }
+
     const std::string path;
 };
+
+// The reading end of an AlsaFileDevice's FIFO. It opens without waiting for a writer; until
+// drain() it reads nothing, so the FIFO fills up and the writer stops. drain() reads everything
+// from then on, until the reader is destroyed.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path)
+        : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK))
+    { }
+    ~FifoReader()
+    {
+        finish = true;
+        if (drainer.joinable())
+            drainer.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+
+    // Bytes written and not yet read.
+    long buffered() const
+    {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+    void drain()
+    {
+        if (drainer.joinable())
+            return;
+        drainer = std::thread([this] {
+            char buffer[4096];
+            while (!finish) {
+                if (::read(fd, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+
+private:
+    int fd;
+    std::atomic<bool> finish{false};
+    std::thread drainer;
+};
+
+// The faults, all off until a test turns them on. The program's own definitions of these ALSA
+// functions take the place of the library's (for ALSA's calls between its plugins too); each hands
+// the call on to the library unless its fault is on.
+namespace AlsaFaults {
+// Preparing and writing fail as when the device has been unplugged.
+inline std::atomic<bool> deviceGone{false};
+// A sound server: after the last samples written, it reports this much more delay, going down
+// as time passes; with `delayFrozen` the delay never goes down.
+inline std::atomic<long> serverLatencyMs{0};
+inline std::atomic<bool> delayFrozen{false};
+inline std::atomic<std::int64_t> lastWriteNs{0};
+// ALSA's plugins call these functions of each other; only the service's own call is faked.
+inline thread_local int depth = 0;
+
+inline std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+template <typename Function> Function* library(const char* name)
+{
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+// When the server's sound of the samples written last ends.
+inline std::int64_t serverEndNs()
+{
+    return lastWriteNs + serverLatencyMs * 1000000;
+}
+} // namespace AlsaFaults
+
+extern "C" int snd_pcm_prepare(snd_pcm_t* pcm)
+{
+    static auto* real = AlsaFaults::library<int(snd_pcm_t*)>("snd_pcm_prepare");
+    if (AlsaFaults::deviceGone)
+        return -ENODEV;
+    return real(pcm);
+}
+
+extern "C" snd_pcm_sframes_t snd_pcm_writei(
+    snd_pcm_t* pcm, const void* buffer, snd_pcm_uframes_t size)
+{
+    static auto* real
+        = AlsaFaults::library<snd_pcm_sframes_t(snd_pcm_t*, const void*, snd_pcm_uframes_t)>(
+            "snd_pcm_writei");
+    if (AlsaFaults::deviceGone)
+        return -ENODEV;
+    ++AlsaFaults::depth;
+    const snd_pcm_sframes_t written = real(pcm, buffer, size);
+    --AlsaFaults::depth;
+    if (AlsaFaults::depth == 0 && written > 0)
+        AlsaFaults::lastWriteNs = AlsaFaults::nowNs();
+    return written;
+}
+
+extern "C" int snd_pcm_delay(snd_pcm_t* pcm, snd_pcm_sframes_t* delay)
+{
+    static auto* real = AlsaFaults::library<int(snd_pcm_t*, snd_pcm_sframes_t*)>("snd_pcm_delay");
+    ++AlsaFaults::depth;
+    const int result = real(pcm, delay);
+    --AlsaFaults::depth;
+    if (result < 0 || AlsaFaults::depth > 0 || AlsaFaults::serverLatencyMs == 0)
+        return result;
+    const std::int64_t leftNs = AlsaFaults::delayFrozen
+        ? AlsaFaults::serverLatencyMs * 1000000
+        : AlsaFaults::serverEndNs() - AlsaFaults::nowNs();
+    unsigned rate = 0;
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    if (leftNs > 0 && snd_pcm_hw_params_current(pcm, params) == 0
+        && snd_pcm_hw_params_get_rate(params, &rate, nullptr) == 0)
+        *delay += snd_pcm_sframes_t(leftNs * rate / 1000000000);
+    return result;
+}

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 // Reading test files and building small RIFF WAVE images by hand.
@@ -50,5 +53,44 @@ inline std::string riff(const std::string& chunks)
 {
     return "RIFF" + le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
+
+// Bytes that end right where an unreadable page begins, so that reading even one byte past them
+// crashes the test instead of passing unseen.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::string& bytes)
+        : page(std::size_t(::sysconf(_SC_PAGESIZE)))
+    {
+        const std::size_t pages = (bytes.size() + page - 1) / page + 1;
+        length = pages * page;
+        void* p
+            = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        base = static_cast<std::uint8_t*>(p);
+        std::uint8_t* guard = base + length - page;
+        ::mprotect(guard, page, PROT_NONE);
+        start = guard - bytes.size();
+        std::memcpy(start, bytes.data(), bytes.size());
+        size = bytes.size();
+    }
+    ~GuardedBytes()
+    {
+        if (base)
+            ::munmap(base, length);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const void* data() const { return start; }
+
+    std::size_t size = 0;
+
+private:
+    std::size_t page;
+    std::size_t length = 0;
+    std::uint8_t* base = nullptr;
+    std::uint8_t* start = nullptr;
+};
 
 } // namespace wavefiles
