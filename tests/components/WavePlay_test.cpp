@@ -6,11 +6,14 @@
 #include "RecordingSoundService.h"
 #include "WaveFiles.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -239,11 +242,12 @@ TEST(MainWindowPlayer, ResourceHoldsTheErrorSoundAtItsPlace)
     EXPECT_FALSE(player.Active() || player.Loop() || player.StopOthers() || player.WaitToStop());
     EXPECT_EQ(player.playFlags(), 0x0015u);
     // No flag is stored: regenerating from the player gives the resource's bytes.
+    QFile resource(QStringLiteral(":/components/MainWnd.WavePly.bin"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray stored = resource.readAll();
     TMemoryStream again;
     writeComponent(player, again);
-    TWavePlayer fresh(nullptr);
-    readComponent(fresh, again);
-    EXPECT_EQ(fresh.Sound()->bytes(), player.Sound()->bytes());
+    EXPECT_EQ(again.bytes(), std::vector<std::uint8_t>(stored.begin(), stored.end()));
 }
 
 } // namespace

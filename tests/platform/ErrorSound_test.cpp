@@ -88,8 +88,24 @@ TEST(ErrorSound, TextsAreZeroTerminatedInTheirFields)
         EXPECT_EQ(sound[text.start + text.size - 1], 0) << "unterminated text at " << text.start;
     }
     EXPECT_EQ(sound[3863], 0) << "pad byte";
-    // 40-byte header and 256 colours, then 24 rows of 29 pixels padded to 32 bytes.
-    EXPECT_EQ(3876 + 40 + 256 * 4 + 24 * 32, 5708);
+}
+
+// The bitmap's header, colour table and rows (each padded to whole 32-bit words) fill its chunk
+// and the file to the last byte, as the header's own fields give them.
+TEST(ErrorSound, BitmapFillsItsChunk)
+{
+    const auto sound = errorSound();
+    ASSERT_EQ(sound.size(), 5708u);
+    const std::size_t header = u32At(sound, 3876);
+    const std::size_t width = u32At(sound, 3880), height = u32At(sound, 3884);
+    const std::size_t bits = u16At(sound, 3890), colours = u32At(sound, 3908);
+    const std::size_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::size_t bitmapBytes = header + colours * 4 + height * rowBytes;
+    EXPECT_EQ(3876 + bitmapBytes, sound.size());
+    // The chunk holds the clipboard format and the bitmap.
+    EXPECT_EQ(u32At(sound, 3868), 4 + bitmapBytes);
+    EXPECT_EQ(u32At(sound, 3892), 0u) << "uncompressed";
+    EXPECT_EQ(u32At(sound, 3896), height * rowBytes) << "size of the rows";
 }
 
 // A soft sound: it starts and ends at silence, so it does not click, and is clearly audible
