@@ -25,7 +25,11 @@ protected:
         sound = wavefiles::readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
         ASSERT_FALSE(sound.empty());
     }
-    void TearDown() override { SoundService::setProgram(nullptr); }
+    void TearDown() override
+    {
+        AlsaFaults::serverLatencyMs = 0;
+        SoundService::setProgram(nullptr);
+    }
 
     std::unique_ptr<TWavePlayer> makePlayer()
     {
@@ -66,6 +70,32 @@ TEST_F(WavePlayerOnAlsa, AsyncPlayAllocatesNothing)
         EXPECT_EQ(AllocationCounter::allocations, 0) << "Play number " << round + 2;
         ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     }
+}
+
+// The main window's player (no-stop) plays again at the next wrong key while its sound is still
+// heard: Play ends that sound first, so the no-stop flag does not refuse the new one, which is
+// written whole.
+TEST_F(WavePlayerOnAlsa, PlayingAgainEndsTheSoundAndStartsAnew)
+{
+    auto player = makePlayer();
+    ASSERT_EQ(player->playFlags(), 0x0015u);
+    // A sound server that holds the end of each sound for a while, so that the first is still
+    // heard when the second Play comes.
+    AlsaFaults::serverLatencyMs = 10000;
+    AlsaFaults::lastWriteNs = 0;
+    player->Play();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([] { return AlsaFaults::lastWriteNs != 0; }));
+    ASSERT_TRUE(service.busy());
+    const std::int64_t firstWrite = AlsaFaults::lastWriteNs;
+    player->Play();
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return AlsaFaults::lastWriteNs != firstWrite; }));
+    EXPECT_TRUE(service.busy());
+    player->Stop();
+    EXPECT_FALSE(service.busy());
+    // short.wav's 200 samples start at offset 72.
+    std::vector<std::uint8_t> twice(sound.begin() + 72, sound.begin() + 72 + 400);
+    twice.insert(twice.end(), sound.begin() + 72, sound.begin() + 72 + 400);
+    EXPECT_EQ(wavefiles::readFile(device.path), twice);
 }
 
 TEST_F(WavePlayerOnAlsa, DestroyingAPlayingPlayerStopsItsSoundFirst)
