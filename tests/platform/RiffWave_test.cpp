@@ -116,4 +116,24 @@ TEST(ParseWaveImage, RefusesEveryTruncatedImage)
     }
 }
 
+// A play request's bytes end right before an unreadable page: the known size bounds every read,
+// the header's size field included.
+TEST(ParseWaveRequest, ReadsNothingBeyondTheKnownSize)
+{
+    const std::string image = riff(chunk("fmt ", pcm16Mono()) + chunk("data", kSamples));
+    for (std::size_t size = 0; size < image.size(); ++size) {
+        const GuardedBytes prefix(image.substr(0, size));
+        ASSERT_NE(prefix.data(), nullptr);
+        WaveImage wave;
+        EXPECT_NE(parseWaveRequest(prefix.data(), prefix.size, wave), WaveError::None) << size;
+    }
+    const GuardedBytes whole(image);
+    WaveImage wave;
+    ASSERT_EQ(parseWaveRequest(whole.data(), whole.size, wave), WaveError::None);
+    EXPECT_EQ(wave.sampleBytes, kSamples.size());
+    // Without a known size the header is the bound, and it is right here.
+    ASSERT_EQ(parseWaveRequest(whole.data(), kUnknownImageSize, wave), WaveError::None);
+    EXPECT_EQ(wave.sampleBytes, kSamples.size());
+}
+
 } // namespace
