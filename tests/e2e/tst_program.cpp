@@ -1,6 +1,7 @@
 // Runs the real program in a real X server: a typist types two lines of a known template, the
-// results dialog appears, the program is ended from its menu and the settings file it wrote is
-// checked. A screenshot of the results is kept in the build tree (tests/artefacts/e2e.png).
+// results dialog appears, the program is ended by its close box or from its menu, and the settings
+// file it rewrote is checked. Screenshots of the results are kept in the build tree
+// (tests/artefacts/e2e.png for the close box, e2e-menu.png for the menu).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -22,6 +27,64 @@ constexpr int kWait = 30000;
 
 const QString kLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
 
+// A settings file that the program must rewrite: "Lines" 0x2 (two lines by the integer rules)
+// becomes "2" and "Case" 2 (true) becomes "1", each in its place; the comment, the other key, the
+// blank line and the sections around it, whose keys would change the exercise if they were read,
+// stay byte for byte.
+const QByteArray kSettingsBefore = "; hand-edited\r\n"
+                                   "[Other]\r\n"
+                                   "Lines=7\r\n"
+                                   "\r\n"
+                                   "[Settings]\r\n"
+                                   "Lines=0x2\r\n"
+                                   "Case=2\r\n"
+                                   "Other=kept\r\n"
+                                   "\r\n"
+                                   "[Later]\r\n"
+                                   "Case=0\r\n";
+const QByteArray kSettingsAfter = "; hand-edited\r\n"
+                                  "[Other]\r\n"
+                                  "Lines=7\r\n"
+                                  "\r\n"
+                                  "[Settings]\r\n"
+                                  "Lines=2\r\n"
+                                  "Case=1\r\n"
+                                  "Other=kept\r\n"
+                                  "\r\n"
+                                  "[Later]\r\n"
+                                  "Case=0\r\n";
+
+// Asks a top-level window to close as a window manager's close box does: a WM_PROTOCOLS message
+// carrying WM_DELETE_WINDOW. (xdotool's windowclose destroys the window instead.)
+bool requestClose(const QString& display, xcb_window_t window)
+{
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        const xcb_void_cookie_t cookie = xcb_send_event_checked(connection, 0, window,
+            XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+        sent = message.type != XCB_ATOM_NONE && message.data.data32[0] != XCB_ATOM_NONE && !error;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return sent;
+}
+
 } // namespace
 
 class TestProgram : public QObject {
@@ -30,7 +93,6 @@ class TestProgram : public QObject {
 private:
     QProcess m_server;
     QString m_display;
-    QTemporaryDir m_dir;
 
     QProcessEnvironment environment() const
     {
@@ -97,7 +159,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         // -displayfd 1: the server picks a free display and prints its number when it is ready.
         m_server.start(QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
@@ -120,25 +181,36 @@ private Q_SLOTS:
             m_server.kill();
     }
 
+    void twoLinesThenResultsThenSettingsWritten_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("close box") << true << QStringLiteral("e2e");
+        QTest::newRow("Skončiť") << false << QStringLiteral("e2e-menu");
+    }
+
     void twoLinesThenResultsThenSettingsWritten()
     {
-        const QString program = m_dir.filePath(QStringLiteral("vetrink"));
+        QFETCH(bool, closeBox);
+        QFETCH(QString, shot);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("vetrink"));
         QVERIFY(QFile::copy(QStringLiteral(VETRINK_BIN_DIR "/vetrink"), program));
-        QFile words(m_dir.filePath(QStringLiteral("slovnik.sk")));
+        QFile words(dir.filePath(QStringLiteral("slovnik.sk")));
         QVERIFY(words.open(QIODevice::WriteOnly));
         words.write("Abcdefg\r\n");
         words.close();
-        const QByteArray settings = "[Settings]\r\nLines=2\r\nCase=1\r\n";
-        QFile ini(m_dir.filePath(QStringLiteral("vetrink.ini")));
+        QFile ini(dir.filePath(QStringLiteral("vetrink.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Settings]\r\nLines=2\r\nCase=1\r\n");
+        ini.write(kSettingsBefore);
         ini.close();
 
         QProcess vetrink;
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("VETRINK_TRACE_STARTUP"), QStringLiteral("1"));
         vetrink.setProcessEnvironment(env);
-        vetrink.setWorkingDirectory(m_dir.path());
+        vetrink.setWorkingDirectory(dir.path());
         vetrink.start(program, {});
         QVERIFY(vetrink.waitForStarted(kWait));
 
@@ -155,7 +227,7 @@ private Q_SLOTS:
         // Without a window manager the keyboard goes where the window asks for it; ask anyway.
         run(QStringLiteral("xdotool"),
             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-        screenshot(QStringLiteral("e2e-start.png"));
+        screenshot(shot + QStringLiteral("-start.png"));
 
         for (int line = 0; line < 2; ++line) {
             run(QStringLiteral("xdotool"),
@@ -163,15 +235,32 @@ private Q_SLOTS:
         }
         const QString results = windowByTitle(QStringLiteral("Výsledky"));
         QVERIFY(!results.isEmpty());
-        screenshot(QStringLiteral("e2e.png"));
+        screenshot(shot + QStringLiteral(".png"));
 
         // OK lies at 80, 144 and measures 75 x 25 in the dialog.
         click(windowPlace(results) + QPoint(117, 156));
-        // "Súbor", then the last command of its menu, "Skončiť".
-        click(windowPlace(main) + QPoint(20, 8));
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                QStringLiteral("Up"), QStringLiteral("Return")});
+        if (closeBox) {
+            // The results dialog must be gone first: while it is open the main window takes no
+            // close request.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    QProcess search;
+                    search.setProcessEnvironment(environment());
+                    search.start(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QStringLiteral("^Výsledky$")});
+                    search.waitForFinished(kWait);
+                    return search.exitCode() != 0;
+                },
+                kWait));
+            QVERIFY2(requestClose(m_display, main.toUInt()), "the close request was not sent");
+        } else {
+            // "Súbor", then the last command of its menu, "Skončiť".
+            click(windowPlace(main) + QPoint(20, 8));
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                    QStringLiteral("Up"), QStringLiteral("Return")});
+        }
 
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
@@ -181,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(trace.contains(QLatin1String("first paint after")));
 
         QVERIFY(ini.open(QIODevice::ReadOnly));
-        QCOMPARE(ini.readAll(), settings);
+        QCOMPARE(ini.readAll(), kSettingsAfter);
     }
 };
 
