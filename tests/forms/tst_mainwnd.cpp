@@ -443,30 +443,30 @@ private Q_SLOTS:
         start();
         if (!typingBoxEnabled)
             MainWnd->setTypingBoxEnabled(false);
-        QLineEdit* const template_ = MainWnd->Predloha;
+        QLineEdit* const templateBox = MainWnd->Predloha;
         // What the template box holds that it must not: the focus or a selection.
         const auto heldByTheTemplate = [&] {
             QString held;
-            if (QApplication::focusWidget() == template_)
+            if (QApplication::focusWidget() == templateBox)
                 held += QStringLiteral("the focus; ");
             else if (typingBoxEnabled && QApplication::focusWidget() != MainWnd->Text)
                 held += QStringLiteral("the focus away from the typing box; ");
-            if (template_->hasSelectedText())
-                held += QStringLiteral("the selection \"%1\"").arg(template_->selectedText());
+            if (templateBox->hasSelectedText())
+                held += QStringLiteral("the selection \"%1\"").arg(templateBox->selectedText());
             return held;
         };
 
-        QTest::mouseClick(template_, Qt::LeftButton);
+        QTest::mouseClick(templateBox, Qt::LeftButton);
         QCOMPARE(heldByTheTemplate(), QString());
-        const QPoint from(4, template_->height() / 2);
-        const QPoint to(template_->width() - 4, template_->height() / 2);
-        QTest::mousePress(template_, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent drag(QEvent::MouseMove, QPointF(to), template_->mapToGlobal(QPointF(to)),
+        const QPoint from(4, templateBox->height() / 2);
+        const QPoint to(templateBox->width() - 4, templateBox->height() / 2);
+        QTest::mousePress(templateBox, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), templateBox->mapToGlobal(QPointF(to)),
             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(template_, &drag);
-        QTest::mouseRelease(template_, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::sendEvent(templateBox, &drag);
+        QTest::mouseRelease(templateBox, Qt::LeftButton, Qt::NoModifier, to);
         QCOMPARE(heldByTheTemplate(), QString());
-        QTest::mouseDClick(template_, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseDClick(templateBox, Qt::LeftButton, Qt::NoModifier, from);
         QCOMPARE(heldByTheTemplate(), QString());
 
         // The context menu would offer to select all; any that opens is recorded and closed.
@@ -477,15 +477,15 @@ private Q_SLOTS:
                 popup->close();
             }
         });
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, from, template_->mapToGlobal(from));
-        QApplication::sendEvent(template_, &menu);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, from, templateBox->mapToGlobal(from));
+        QApplication::sendEvent(templateBox, &menu);
         QCoreApplication::processEvents();
         QVERIFY(!menuOpened);
         QCOMPARE(heldByTheTemplate(), QString());
 
-        template_->setFocus(Qt::TabFocusReason);
+        templateBox->setFocus(Qt::TabFocusReason);
         QCOMPARE(heldByTheTemplate(), QString());
-        template_->setFocus(Qt::BacktabFocusReason);
+        templateBox->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(heldByTheTemplate(), QString());
     }
 
