@@ -40,9 +40,10 @@ public:
 #include <memory>
 #include <string>
 
-// The sound service on ALSA. One worker thread owns the PCM handle: it writes the samples in
-// chunks of about 10 ms, straight from the caller's image, and looks at the stop request between
-// chunks. The device stays open for a while after a sound so that the next one starts at once.
+// The sound service on ALSA. One worker thread owns the PCM handle: it reads the caller's image
+// about 10 ms at a time as the sound plays, writes without blocking and looks at the stop request
+// between writes. No request waits without a limit for the device. The device stays open for a
+// while after a sound so that the next one starts at once.
 class AlsaSoundService : public SoundService {
 public:
     // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise.
