@@ -3,6 +3,7 @@
 #include "components/WavePlay.h"
 #include "core/LineGenerator.h"
 #include "core/TypingExercise.h"
+#include "forms/PlaceTable.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
@@ -78,16 +79,6 @@ constexpr std::array<TMainWnd::MenuPlace, 8> kMenuPlaces{{
 }};
 // clang-format on
 
-template <class Row, std::size_t N>
-const Row& rowOf(const std::array<Row, N>& rows, const char* name)
-{
-    for (const auto& row : rows) {
-        if (std::strcmp(row.name, name) == 0)
-            return row;
-    }
-    Q_UNREACHABLE();
-}
-
 void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
 {
     QPalette palette = widget->palette();
@@ -124,7 +115,7 @@ TMainWnd::~TMainWnd() = default;
 
 template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
 {
-    const Place& place = rowOf(kPlaces, name);
+    const Place& place = placeNamed(kPlaces, name);
     auto* control = new T(client);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);

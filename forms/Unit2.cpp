@@ -1,5 +1,6 @@
 #include "forms/Unit2.h"
 
+#include "forms/PlaceTable.h"
 #include "platform/ErrorBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramPaths.h"
@@ -36,18 +37,9 @@ constexpr std::array<TSettings::Place, 6> kPlaces{{
     {"Male", "GroupBox1", 8, 40, 129, 17, "Prvé písmeno malým"},
 }};
 
-const TSettings::Place& placeOf(const char* name)
-{
-    for (const auto& place : kPlaces) {
-        if (std::strcmp(place.name, name) == 0)
-            return place;
-    }
-    Q_UNREACHABLE();
-}
-
 template <class T> T* makeControl(QWidget* parent, const char* name)
 {
-    const TSettings::Place& place = placeOf(name);
+    const TSettings::Place& place = placeNamed(kPlaces, name);
     auto* control = new T(parent);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);

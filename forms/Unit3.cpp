@@ -1,5 +1,6 @@
 #include "forms/Unit3.h"
 
+#include "forms/PlaceTable.h"
 #include "platform/ErrorBox.h"
 
 #include <QFont>
@@ -36,15 +37,6 @@ constexpr std::array<TResults::Place, 15> kPlaces{{
     {"OK", 80, 144, 75, 25, "OK", false},
 }};
 
-const TResults::Place& placeOf(const char* name)
-{
-    for (const auto& place : kPlaces) {
-        if (std::strcmp(place.name, name) == 0)
-            return place;
-    }
-    Q_UNREACHABLE();
-}
-
 } // namespace
 
 std::span<const TResults::Place> TResults::places()
@@ -63,7 +55,7 @@ void TResults::buildUi()
     setObjectName(QStringLiteral("Results"));
 
     const auto label = [this](const char* name) {
-        const Place& place = placeOf(name);
+        const Place& place = placeNamed(kPlaces, name);
         auto* control = new QLabel(this);
         control->setObjectName(QLatin1String(name));
         control->setWordWrap(false);
@@ -91,7 +83,7 @@ void TResults::buildUi()
     Label7 = label("Label7");
     Chyb = label("Chyb");
 
-    const Place& ok = placeOf("OK");
+    const Place& ok = placeNamed(kPlaces, "OK");
     OK = new QPushButton(QString::fromUtf8(ok.caption), this);
     OK->setObjectName(QLatin1String(ok.name));
     OK->setGeometry(ok.left, ok.top, ok.width, ok.height);
