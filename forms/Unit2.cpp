@@ -12,7 +12,6 @@
 #include <QRadioButton>
 
 #include <array>
-#include <cstring>
 #include <type_traits>
 
 TSettings* Settings = nullptr;

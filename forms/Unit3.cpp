@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <cstring>
 
 TResults* Results = nullptr;
 
