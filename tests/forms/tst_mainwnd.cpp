@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -657,6 +659,77 @@ private Q_SLOTS:
         QVERIFY(!MainWnd->Text->isEnabled());
         MainWnd->Zaaodznova1->trigger();
         QVERIFY(!MainWnd->Text->isEnabled());
+    }
+
+    // Slovak letters arrive through a dead key or an input method as a commit, not as the text of
+    // a key press. They change the text as usual, and every release that follows counts like any
+    // other: the dead key's own release as well as the letter key's.
+    void deadKeysAndInputMethodCommitsCountLikeOtherKeys()
+    {
+        // "Ďateľ" in code page 1250 (Ď 0xCF, ľ 0xBE): the template repeats it.
+        start("\xCF"
+              "ate"
+              "\xBE\r\n");
+        QVERIFY(MainWnd->Predloha->text().startsWith(QStringLiteral("Ďateľ Ďateľ")));
+        const auto commit = [](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(MainWnd->Text, &event);
+        };
+        const auto release = [](Qt::Key key) {
+            QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(MainWnd->Text, &event);
+        };
+
+        QKeyEvent deadPress(QEvent::KeyPress, Qt::Key_Dead_Caron, Qt::NoModifier);
+        QApplication::sendEvent(MainWnd->Text, &deadPress);
+        release(Qt::Key_Dead_Caron);
+        commit(QStringLiteral("Ď"));
+        release(Qt::Key_D);
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Ď"));
+        QCOMPARE(MainWnd->exercise().KeyCount(), 2);
+        QCOMPARE(MainWnd->exercise().ErrorCount(), 0);
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::white));
+
+        type(QStringLiteral("a t e"));
+        commit(QStringLiteral("ĺ")); // a near miss: ĺ (0xE5) where ľ (0xBE) belongs
+        release(Qt::Key_L);
+        QCOMPARE(MainWnd->exercise().ErrorCount(), 1);
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::red));
+        QTest::keyClick(MainWnd->Text, Qt::Key_Backspace);
+        commit(QStringLiteral("ľ"));
+        release(Qt::Key_L);
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Ďateľ"));
+        QCOMPARE(baseOf(MainWnd->Text), QColor(Qt::white));
+        QCOMPARE(MainWnd->exercise().ErrorCount(), 1);
+    }
+
+    // The modal dialogs run a nested event loop, and the clock goes on ticking in it: a running
+    // exercise counts the seconds the settings or About dialog stands open.
+    void theClockTicksOnWhileADialogIsOpen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Nastavenia") << QStringLiteral("<F4>");
+        QTest::newRow("O programe...") << QStringLiteral("<Ctrl+A>");
+    }
+
+    void theClockTicksOnWhileADialogIsOpen()
+    {
+        QFETCH(QString, command);
+        start();
+        type(QStringLiteral("A"));
+        bool ticked = false;
+        m_fixture->onModal = [&ticked](QDialog&) {
+            QVERIFY(MainWnd->Timer->isActive());
+            const int before = MainWnd->exercise().Seconds();
+            QTRY_VERIFY_WITH_TIMEOUT(MainWnd->exercise().Seconds() > before, 5000);
+            ticked = true;
+        };
+        send(command);
+        QCOMPARE(m_fixture->modals.size(), std::size_t(1));
+        QVERIFY(ticked);
+        QVERIFY(MainWnd->Timer->isActive());
+        QVERIFY(!MainWnd->Pauza1->isChecked());
     }
 };
 
