@@ -85,8 +85,54 @@ void BM_PlayAsyncDeviceClosed(benchmark::State& state)
     run(state, false);
 }
 
+// How soon a stop ends a looping sound that is being written: the stop request returns only when
+// the sound is over.
+void BM_StopLoopingSound(benchmark::State& state)
+{
+    Setup setup;
+    setup.service.setIdleClose(std::chrono::milliseconds(10000));
+    setup.player.setLoop(true);
+    for (auto _ : state) {
+        setup.player.Play();
+        // Let the worker get into its writing before the stop comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto start = std::chrono::steady_clock::now();
+        setup.player.Stop();
+        const auto end = std::chrono::steady_clock::now();
+        if (setup.service.busy()) {
+            state.SkipWithError("the sound went on after the stop returned");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+// How soon a play request fails when there is no such sound device.
+void BM_MissingDeviceFails(benchmark::State& state)
+{
+    Setup setup;
+    setup.service.setDeviceName("vetrink_no_such_device");
+    const void* image = setup.player.Sound()->Memory();
+    const auto size = static_cast<std::size_t>(setup.player.Sound()->Size());
+    // The program's first request also has ALSA read its configuration.
+    setup.service.sndPlaySound(image, SND_ASYNC | SND_NOSTOP | SND_MEMORY, size);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool played
+            = setup.service.sndPlaySound(image, SND_ASYNC | SND_NOSTOP | SND_MEMORY, size);
+        const auto end = std::chrono::steady_clock::now();
+        if (played) {
+            state.SkipWithError("a missing device accepted the request");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_StopLoopingSound)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_MissingDeviceFails)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_PlayAsync)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_PlayAsyncDeviceClosed)
     ->UseManualTime()

@@ -128,17 +128,22 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
     auto original = makePlayer();
     original->setLoop(true);
     original->setActive(true);
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 0; }));
     TMemoryStream stored;
     writeComponent(*original, stored);
     original.reset();
+
+    // The device stays open after the original's sound, so anything the loaded player played
+    // would still land in the same file.
+    const long written = device.size();
+    ASSERT_GT(written, 0);
 
     TWavePlayer loaded(nullptr);
     readComponent(loaded, stored);
     EXPECT_FALSE(loaded.Active());
     EXPECT_FALSE(service.busy());
-    std::remove(device.path.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(device.size(), -1);
+    EXPECT_EQ(device.size(), written);
 }
 
 } // namespace

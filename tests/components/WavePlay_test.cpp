@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,12 +151,21 @@ TEST_F(WavePlayer, EmptyStreamSendsOnlyTheStop)
 
 TEST_F(WavePlayer, DestructionStopsBeforeTheStreamGoes)
 {
-    {
-        TWavePlayer doomed(nullptr);
-        service.requests.clear();
-    }
+    auto doomed = std::make_unique<TWavePlayer>(nullptr);
+    doomed->Sound()->Write("RIFF", 4);
+    service.requests.clear();
+    // The sound plays from the stream's memory: at the stop request it must still be there.
+    bool streamAliveAtStop = false;
+    const TWavePlayer* player = doomed.get();
+    service.onRequest = [&](const RecordingSoundService::Request& request) {
+        if (request.image == nullptr)
+            streamAliveAtStop = player->Sound() != nullptr && player->Sound()->Size() == 4;
+    };
+    doomed.reset();
+    service.onRequest = nullptr;
     ASSERT_EQ(service.requests.size(), 1u);
     EXPECT_TRUE(isStop(service.requests[0]));
+    EXPECT_TRUE(streamAliveAtStop);
 }
 
 TEST_F(WavePlayer, SettingTheSoundCopiesTheWholeStream)

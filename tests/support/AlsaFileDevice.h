@@ -23,8 +23,11 @@
 // sample played lands raw in a file of its own.
 class AlsaFileDevice {
 public:
+    // `name` is the test's name; a parameterised test's ("Suite/Row") has a '/' that must not
+    // turn into a directory nobody made, where no sample could ever land.
     explicit AlsaFileDevice(const std::string& name)
-        : path(testing::TempDir() + "vetrink-" + name + "-" + std::to_string(::getpid()) + ".raw")
+        : path(testing::TempDir() + "vetrink-" + fileNamePart(name) + "-"
+            + std::to_string(::getpid()) + ".raw")
     {
         std::remove(path.c_str());
     }
@@ -56,6 +59,16 @@ public:
     bool makeFifo() const { return ::mkfifo(path.c_str(), 0600) == 0; }
 
     const std::string path;
+
+private:
+    static std::string fileNamePart(std::string name)
+    {
+        for (char& c : name) {
+            if (c == '/')
+                c = '-';
+        }
+        return name;
+    }
 };
 
 // The reading end of an AlsaFileDevice's FIFO. It opens without waiting for a writer; until

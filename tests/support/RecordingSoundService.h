@@ -3,6 +3,7 @@
 #include "platform/SoundService.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // A sound service that plays nothing: it records every request and answers play requests with a
@@ -21,9 +22,13 @@ public:
     bool sndPlaySound(const void* image, unsigned flags, std::size_t available) override
     {
         requests.push_back({image, flags, available});
+        if (onRequest)
+            onRequest(requests.back());
         return image == nullptr ? true : playResult;
     }
 
     bool playResult = true;
     std::vector<Request> requests;
+    // Runs at each request, while the caller is still inside its call.
+    std::function<void(const Request&)> onRequest;
 };
