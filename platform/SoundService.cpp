@@ -109,7 +109,10 @@ struct AlsaSoundService::Impl {
     std::string openName;
 
     std::string deviceName = "default";
-    std::chrono::milliseconds idleClose{3000};
+    // The device stays open this long after a sound. Opening it again on a sound server can take
+    // tens of milliseconds, which a request waits for, and a typist pauses longer than a few
+    // seconds; an open, idle device costs nothing.
+    std::chrono::milliseconds idleClose{30000};
     std::thread worker;
 
     // The worker's alone.
