@@ -164,17 +164,23 @@ void TkivUrlLabel::setFontColor(TColor color)
     setPalette(colours);
 }
 
+// The hover look: ActiveColor and underline alone while the pointer is over the label,
+// InactiveColor and plain text after it has left. Bold, italic and strike-out are dropped.
+void TkivUrlLabel::showHover(bool hovered)
+{
+    setFontColor(hovered ? FActiveColor : FInactiveColor);
+    QFont style = font();
+    style.setBold(false);
+    style.setItalic(false);
+    style.setStrikeOut(false);
+    style.setUnderline(hovered);
+    setFont(style);
+}
+
 void TkivUrlLabel::enterEvent(QEnterEvent* event)
 {
-    if (FDetectMouse) {
-        setFontColor(FActiveColor);
-        QFont style = font();
-        style.setBold(false);
-        style.setItalic(false);
-        style.setStrikeOut(false);
-        style.setUnderline(true);
-        setFont(style);
-    }
+    if (FDetectMouse)
+        showHover(true);
     QLabel::enterEvent(event);
     if (FOnMouseEnter)
         FOnMouseEnter(this);
@@ -182,15 +188,8 @@ void TkivUrlLabel::enterEvent(QEnterEvent* event)
 
 void TkivUrlLabel::leaveEvent(QEvent* event)
 {
-    if (FDetectMouse) {
-        setFontColor(FInactiveColor);
-        QFont style = font();
-        style.setBold(false);
-        style.setItalic(false);
-        style.setStrikeOut(false);
-        style.setUnderline(false);
-        setFont(style);
-    }
+    if (FDetectMouse)
+        showHover(false);
     QLabel::leaveEvent(event);
     if (FOnMouseLeave)
         FOnMouseLeave(this);

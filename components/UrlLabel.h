@@ -111,6 +111,7 @@ protected:
 private:
     void Click();
     void updateHint();
+    void showHover(bool hovered);
 
     bool FDetectMouse = true;
     bool FShowUrlHint = true;
