@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +84,56 @@ private:
     int m_fd;
 };
 
+IoError wordListTooLarge(const std::string& fileName, std::uint64_t size)
+{
+    return IoError(EFBIG,
+        "Cannot read the word list " + fileName + ": it has " + std::to_string(size)
+            + " bytes, more than the " + std::to_string(LineGenerator::kLargestFile) + " ("
+            + std::to_string(LineGenerator::kLargestFile >> 20) + " MiB) a word list may have");
+}
+
+const char* fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a file of another kind";
+}
+
+IoError notARegularFile(const std::string& fileName, mode_t mode)
+{
+    return IoError(EINVAL,
+        "Cannot read the word list " + fileName + ": it is " + fileKind(mode)
+            + ", not a regular file");
+}
+
+// Refuses what is not a regular file before anything is read from it: a pipe or a device (a link
+// to /dev/zero) could block the start-up or never end. Returns the file's size.
+std::uint64_t checkWordListFile(int fd, const std::string& fileName)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        throw IoError::fromErrno(errno);
+    // A directory keeps the error a read from it gives.
+    if (S_ISDIR(status.st_mode))
+        throw IoError::fromErrno(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw notARegularFile(fileName, status.st_mode);
+    const auto size = std::uint64_t(status.st_size);
+    if (size > LineGenerator::kLargestFile)
+        throw wordListTooLarge(fileName, size);
+    // A regular file never blocks; reads from here on wait as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw IoError::fromErrno(errno);
+    return size;
+}
+
 } // namespace
 
 std::uint32_t utcMillisecondsSinceMidnight()
@@ -134,15 +185,24 @@ void LineGenerator::LoadWordList(const std::string& fileName)
         ~DrawableNote() { generator.noteDrawableWords(); }
     } note{*this};
 
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     int fd;
     do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw IoError::fromErrno(errno);
+    if (fd < 0) {
+        // A socket cannot be opened at all; say what it is rather than "No such device".
+        const int code = errno;
+        struct stat status;
+        if (code == ENXIO && ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            throw notARegularFile(fileName, status.st_mode);
+        throw IoError::fromErrno(code);
+    }
     FileCloser closer(fd);
+    const std::uint64_t size = checkWordListFile(fd, fileName);
 
     char buffer[64 * 1024];
+    std::uint64_t read = 0;
     std::string* word = nullptr; // the word being read, not yet counted
     bool skipLf = false; // a CR ended the previous chunk; an LF opening this one belongs to it
     bool dataEnded = false;
@@ -155,6 +215,11 @@ void LineGenerator::LoadWordList(const std::string& fileName)
         }
         if (got == 0)
             break;
+        // A file that grew after it was measured, or whose size the system does not know (as in
+        // /proc), is still read no further than the bound.
+        read += std::uint64_t(got);
+        if (read > LineGenerator::kLargestFile)
+            throw wordListTooLarge(fileName, std::max(read, size));
         const char* at = buffer;
         const char* end = buffer + got;
         if (const void* stop = std::memchr(at, kEndOfData, std::size_t(got))) {

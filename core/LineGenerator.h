@@ -59,9 +59,16 @@ public:
     // The program-wide list, empty until the main window is first shown.
     static LineGenerator& program();
 
+    // The most bytes one load reads: 1024 lines have no business being larger. A larger file is
+    // refused rather than read.
+    static constexpr std::uint64_t kLargestFile = std::uint64_t(4) << 20;
+
     // Reads `fileName` (opened under that name unchanged) into the table. Throws IoError when the
     // file cannot be opened, read or closed; the words read before the failure stay loaded and
     // are counted. A line the failure cuts short is not: only whole lines become words.
+    // Only a regular file (or a link to one) of at most kLargestFile bytes is read: a named pipe,
+    // a device or a socket is refused at once (EINVAL), without waiting for a writer, and so is a
+    // larger file (EFBIG), each with a message that names the file and the reason.
     void LoadWordList(const std::string& fileName);
 
     // A new template line of at least 35 and at most 40 characters (or the first word alone when
