@@ -81,6 +81,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     if (trace)
         application.installEventFilter(trace);
+    // The end of the desktop session closes the main window as its close box does, so the
+    // settings are written below as at any other end.
+    application.endOnTerminationSignals(MainWnd);
 
     // The event loop shows the main window once it runs.
     QMetaObject::invokeMethod(

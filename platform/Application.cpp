@@ -1,15 +1,33 @@
 #include "platform/Application.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/MessageBox.h"
 #include "platform/Pictures.h"
+#include "platform/TerminationSignals.h"
 
 #include <QIcon>
+#include <QSessionManager>
+#include <QWidget>
+
+#include <cstdio>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setWindowIcon(pictureIcon(Picture::Program));
+#ifndef QT_NO_SESSIONMANAGER
+    // The X session manager's requests at log-out are answered at once and show nothing: there is
+    // no unsaved work to ask about (the settings are written when the program ends, which the
+    // session's end brings about), and no state to restore. A restart would not come back into
+    // the folder the word list was found in, so none is asked for.
+    const auto answer
+        = [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); };
+    connect(this, &QGuiApplication::commitDataRequest, this, answer, Qt::DirectConnection);
+    connect(this, &QGuiApplication::saveStateRequest, this, answer, Qt::DirectConnection);
+#endif
 }
+
+TApplication::~TApplication() = default;
 
 // The title is kept as the application name, which the display name falls back to. Setting the
 // display name itself would make Qt append it to every window caption on X11 ("Výsledky —
@@ -31,4 +49,45 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     bool handled = false;
     guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+void TApplication::endOnTerminationSignals(QWidget* mainWindow)
+{
+    m_mainWindow = mainWindow;
+    if (!m_signals) {
+        m_signals = new TerminationSignals(this);
+        connect(m_signals, &TerminationSignals::received, this, [this] { endSession(); });
+    } else {
+        m_signals->arm();
+    }
+}
+
+void TApplication::endSession()
+{
+    m_ending = true;
+    MessageBox::setHook([](const MessageBox::Request& request) {
+        std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return request.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No
+                                                             : MessageBox::Answer::Ok;
+    });
+    // An open menu first, then the modal windows from the top down: each one's nested event loop
+    // ends when the handler that opened it gets control back.
+    while (QWidget* popup = activePopupWidget()) {
+        popup->close();
+        if (popup == activePopupWidget())
+            break;
+    }
+    while (QWidget* modal = activeModalWidget()) {
+        modal->close();
+        if (modal == activeModalWidget())
+            modal->hide();
+        if (modal == activeModalWidget())
+            break;
+    }
+    if (m_mainWindow)
+        m_mainWindow->close();
+    // Closing the main window ends the event loop by itself once it was shown; before that (a
+    // signal at start-up) the loop is ended here.
+    exit(0);
 }
