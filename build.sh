@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The two commands of the README:
 #   ./build.sh run    installs what is missing, builds Vetrink and starts it
-#   ./build.sh test   installs what is missing, builds everything and runs every test
+#   ./build.sh test   installs what is missing, builds everything and runs every test, then runs
+#                     them once more built with the sanitizers (build-asan/)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build="$top/build"
@@ -15,6 +16,24 @@ configure() {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVETRINK_WERROR="$werror" "$@"
 }
 
+# The whole suite once more in build-asan/, built with the address and undefined-behaviour
+# sanitizers: any memory error, undefined behaviour or leak at exit fails the test that made it.
+# -O1 with line tables only keeps the build short and still names the lines in a report.
+sanitize() {
+    local tree="$top/build-asan" werror=OFF flags="-O1 -g1 -DNDEBUG"
+    [ "${CI:-}" = "true" ] && werror=ON
+    cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+        -DVETRINK_SANITIZE=ON -DVETRINK_WERROR="$werror"
+    cmake --build "$tree" -j "$jobs"
+    cd "$tree"
+    ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions="$top/tools/lsan.supp" \
+        ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14 \
+        exec ctest --output-on-failure -j "$jobs"
+}
+
 case "${1:-}" in
 run)
     configure
@@ -26,8 +45,8 @@ run)
 test)
     configure
     cmake --build "$build" -j "$jobs"
-    cd "$build"
-    exec ctest --output-on-failure -j "$jobs"
+    (cd "$build" && ctest --output-on-failure -j "$jobs")
+    sanitize
     ;;
 *)
     echo "usage: ./build.sh run | ./build.sh test" >&2
