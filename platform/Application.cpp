@@ -27,7 +27,11 @@ TApplication::TApplication(int& argc, char** argv)
 #endif
 }
 
-TApplication::~TApplication() = default;
+// The handlers go while the event dispatcher that watches their pipe is still there.
+TApplication::~TApplication()
+{
+    delete m_signals;
+}
 
 // The title is kept as the application name, which the display name falls back to. Setting the
 // display name itself would make Qt append it to every window caption on X11 ("Výsledky —
