@@ -18,9 +18,10 @@ configure() {
 
 # The whole suite once more in build-asan/, built with the address and undefined-behaviour
 # sanitizers: any memory error, undefined behaviour or leak at exit fails the test that made it.
-# -O1 with line tables only keeps the build short and still names the lines in a report.
+# -Og with line tables only compiles in little more time than the release build and still names
+# the lines in a report.
 sanitize() {
-    local tree="$top/build-asan" werror=OFF flags="-O1 -g1 -DNDEBUG"
+    local tree="$top/build-asan" werror=OFF flags="-Og -g1 -DNDEBUG"
     [ "${CI:-}" = "true" ] && werror=ON
     cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
