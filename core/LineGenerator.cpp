@@ -202,7 +202,7 @@ void LineGenerator::LoadWordList(const std::string& fileName)
     const std::uint64_t size = checkWordListFile(fd, fileName);
 
     char buffer[64 * 1024];
-    std::uint64_t read = 0;
+    std::uint64_t total = 0; // bytes read so far
     std::string* word = nullptr; // the word being read, not yet counted
     bool skipLf = false; // a CR ended the previous chunk; an LF opening this one belongs to it
     bool dataEnded = false;
@@ -217,9 +217,9 @@ void LineGenerator::LoadWordList(const std::string& fileName)
             break;
         // A file that grew after it was measured, or whose size the system does not know (as in
         // /proc), is still read no further than the bound.
-        read += std::uint64_t(got);
-        if (read > LineGenerator::kLargestFile)
-            throw wordListTooLarge(fileName, std::max(read, size));
+        total += std::uint64_t(got);
+        if (total > LineGenerator::kLargestFile)
+            throw wordListTooLarge(fileName, std::max(total, size));
         const char* at = buffer;
         const char* end = buffer + got;
         if (const void* stop = std::memchr(at, kEndOfData, std::size_t(got))) {
