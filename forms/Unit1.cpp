@@ -17,6 +17,8 @@
 #include "platform/StoredDescription.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,6 +255,17 @@ void TMainWnd::showEvent(QShowEvent* event)
     }
     guarded([this] { FormCreate(); });
     Text->setFocus();
+}
+
+// While a modal dialog is open the main window stays. An X server never passes the close box on
+// then, but a Wayland compositor does, and Qt would hide the window and leave the dialog alone.
+void TMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
