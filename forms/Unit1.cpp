@@ -387,6 +387,7 @@ void TMainWnd::showTemplateLine(std::string_view line)
     // `line` may be a view of the current line itself.
     std::string copy(line);
     m_templateLine.swap(copy);
+    // setText also empties the box's undo history, so nothing of an earlier line can come back.
     Predloha->setText(fromCp1250(m_templateLine));
     Predloha->setCursorPosition(0);
 }
@@ -398,7 +399,10 @@ std::string_view TMainWnd::typedText() const
 
 void TMainWnd::clearTypedText()
 {
-    Text->clear();
+    // setText, not clear(): clear() is an edit of its own that Ctrl+Z would take back, bringing
+    // the finished line again, and it keeps the box's undo history growing for the whole run.
+    // Setting the text empties the history.
+    Text->setText(QString());
 }
 
 bool TMainWnd::isTypingBoxRed() const

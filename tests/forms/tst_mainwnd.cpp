@@ -574,6 +574,58 @@ private Q_SLOTS:
         QVERIFY(MainWnd->isLowerCaseChosen());
     }
 
+    // The line generator draws from all but the last word, so with "Abc" and "Zzz" every line is
+    // the same: a line Ctrl+Z brought back into the typing box would complete the next one.
+    void ctrlZBringsNoFinishedLineBack()
+    {
+        start("Abc\r\nZzz\r\n");
+        Settings->TextLines->setValue(3);
+        const QString line = MainWnd->Predloha->text();
+        QVERIFY(line.startsWith(QLatin1String("Abc Abc")));
+        typeLine(line);
+        QCOMPARE(MainWnd->exercise().LinesDone(), 1);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QCOMPARE(MainWnd->exercise().LinesDone(), 1);
+        QVERIFY(m_fixture->modals.empty());
+        QVERIFY(MainWnd->Text->isEnabled());
+    }
+
+    // Whatever text the window sets in the two boxes leaves nothing to undo in either.
+    void theWindowsTextsLeaveNothingToUndo_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("wholeLine");
+        QTest::newRow("shown") << "" << false;
+        QTest::newRow("new line") << "" << true;
+        QTest::newRow("start again") << "A b c <F2>" << false;
+        QTest::newRow("start again after a wrong key") << "A x <F2>" << false;
+        QTest::newRow("typed, then cleared") << "A b" << false;
+    }
+
+    void theWindowsTextsLeaveNothingToUndo()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, wholeLine);
+        start();
+        Settings->TextLines->setValue(5);
+        type(keys);
+        if (wholeLine)
+            typeLine(kLine);
+        if (!keys.contains(QLatin1String("<F2>")) && !wholeLine)
+            MainWnd->clearTypedText();
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QVERIFY(!MainWnd->Text->isUndoAvailable());
+        // A read-only box reports no undo at all; its history shows once it may be edited.
+        MainWnd->Predloha->setReadOnly(false);
+        QVERIFY(!MainWnd->Predloha->isUndoAvailable());
+        MainWnd->Predloha->setReadOnly(true);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QCOMPARE(MainWnd->Predloha->text(), kLine);
+    }
+
     void quitAndTheCloseBoxEndTheProgram_data()
     {
         QTest::addColumn<bool>("closeBox");
