@@ -207,6 +207,12 @@ void TMainWnd::buildMenu()
             current->setObjectName(name);
             current->menuAction()->setObjectName(name + QStringLiteral("Action"));
             (std::strcmp(place.name, "Sbor1") == 0 ? Sbor1 : Pomocnk1) = current;
+            connect(current, &QMenu::aboutToShow, this, [this] { noteFocusBeforeMenu(); });
+            // Looked at once the menu has gone and Qt has done what its closing does.
+            connect(current, &QMenu::aboutToHide, this, [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { giveFocusBackAfterMenu(); }, Qt::QueuedConnection);
+            });
             continue;
         }
         QAction* action
@@ -235,6 +241,31 @@ void TMainWnd::buildMenu()
     connect(Nastavenia1, &QAction::triggered, this, handler(&TMainWnd::Nastavenia1Click));
     connect(Skoni1, &QAction::triggered, this, handler(&TMainWnd::Skoni1Click));
     connect(Oprograme1, &QAction::triggered, this, handler(&TMainWnd::Oprograme1Click));
+}
+
+void TMainWnd::noteFocusBeforeMenu()
+{
+    // Moving from one menu to the next keeps the place noted when the first one opened.
+    if (!m_focusBeforeMenu || focusWidget() != Menu)
+        m_focusBeforeMenu = focusWidget();
+}
+
+// A menu opened with the mouse and closed with Escape leaves Qt's menu bar holding the focus, in
+// its keyboard mode, until a second Escape: the keys typed meanwhile would be lost to the typing
+// box. A menu closed without a command gives the focus back to where it was instead. A menu opened
+// from the menu bar's keyboard mode came from the menu bar, and the menu bar keeps it.
+void TMainWnd::giveFocusBackAfterMenu()
+{
+    if (Sbor1->isVisible() || Pomocnk1->isVisible())
+        return;
+    QWidget* const before = m_focusBeforeMenu;
+    m_focusBeforeMenu = nullptr;
+    if (focusWidget() != Menu || !before || before == Menu)
+        return;
+    if (before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        PredlohaEnter();
 }
 
 void TMainWnd::showEvent(QShowEvent* event)

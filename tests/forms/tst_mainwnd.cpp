@@ -131,6 +131,17 @@ private:
             send(step);
     }
 
+    // On the offscreen platform a closed popup keeps the activation, which a window system gives
+    // back to the window the popup came from; the window's focus widget shows then. (The popup
+    // is a transient of the window, so the window counts as active and activateWindow() would
+    // ask for nothing.)
+    void reactivateAfterPopup()
+    {
+        if (QGuiApplication::focusWindow() != MainWnd->windowHandle())
+            MainWnd->windowHandle()->requestActivate();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == MainWnd->windowHandle());
+    }
+
     void typeLine(const QString& line)
     {
         for (const QChar c : line)
@@ -624,6 +635,88 @@ private Q_SLOTS:
         QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(MainWnd->Text->text(), QString());
         QCOMPARE(MainWnd->Predloha->text(), kLine);
+    }
+
+    // A menu that closes without a command gives the focus back where it was, so the next keys
+    // reach the typing box; Qt's menu bar would keep it after Escape until a second Escape.
+    void aMenuClosedWithoutACommandGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("typingBoxEnabled");
+        QTest::newRow("Súbor, Escape") << "Sbor1"
+                                       << "escape" << true;
+        QTest::newRow("Pomocník, Escape") << "Pomocnk1"
+                                          << "escape" << true;
+        QTest::newRow("Súbor, Left then Escape") << "Sbor1"
+                                                 << "left escape" << true;
+        QTest::newRow("Súbor, a click on its title") << "Sbor1"
+                                                     << "title" << true;
+        QTest::newRow("Súbor, a click into the window") << "Sbor1"
+                                                        << "window" << true;
+        // A finished exercise: the window itself holds the focus, never the template box.
+        QTest::newRow("typing box disabled, Escape") << "Sbor1"
+                                                     << "escape" << false;
+    }
+
+    void aMenuClosedWithoutACommandGivesTheFocusBack()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, close);
+        QFETCH(bool, typingBoxEnabled);
+        start();
+        type(QStringLiteral("A b"));
+        if (!typingBoxEnabled)
+            MainWnd->setTypingBoxEnabled(false);
+        QWidget* const focusBefore = QApplication::focusWidget();
+        QCOMPARE(focusBefore, typingBoxEnabled ? MainWnd->Text : static_cast<QWidget*>(MainWnd));
+        auto* const opened = MainWnd->findChild<QMenu*>(menu);
+        const QPoint title = MainWnd->Menu->actionGeometry(opened->menuAction()).center();
+        QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (close == QLatin1String("title")) {
+            QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        } else if (close == QLatin1String("window")) {
+            // A click outside a popup closes it and goes nowhere else.
+            const QPoint at = MainWnd->vetrink->mapToGlobal(QPoint(4, 4));
+            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(at));
+        } else {
+            for (const QString& key : close.split(u' ')) {
+                popup = QApplication::activePopupWidget();
+                QVERIFY(popup);
+                QTest::keyClick(
+                    popup, key == QLatin1String("left") ? Qt::Key_Left : Qt::Key_Escape);
+            }
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCoreApplication::processEvents();
+        reactivateAfterPopup();
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+        QVERIFY(!MainWnd->Predloha->hasSelectedText());
+        type(QStringLiteral("g h"));
+        QCOMPARE(MainWnd->Text->text(),
+            typingBoxEnabled ? QStringLiteral("Abgh") : QStringLiteral("Ab"));
+        QVERIFY(m_fixture->modals.empty());
+    }
+
+    // A command chosen from the menu runs as before; the focus is where the command leaves it.
+    void aMenuCommandStillRuns()
+    {
+        start();
+        type(QStringLiteral("A b"));
+        const QPoint title
+            = MainWnd->Menu->actionGeometry(MainWnd->Pomocnk1->menuAction()).center();
+        QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(QApplication::activePopupWidget() == MainWnd->Pomocnk1);
+        const QRect item = MainWnd->Pomocnk1->actionGeometry(MainWnd->Oprograme1);
+        QTest::mouseClick(MainWnd->Pomocnk1, Qt::LeftButton, Qt::NoModifier, item.center());
+        QTRY_COMPARE(m_fixture->modals, std::vector<QDialog*>{About});
+        QCoreApplication::processEvents();
+        reactivateAfterPopup();
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        type(QStringLiteral("c"));
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Abc"));
     }
 
     void quitAndTheCloseBoxEndTheProgram_data()
