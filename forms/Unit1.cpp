@@ -43,6 +43,9 @@ constexpr unsigned kTopRight = TMainWnd::AnchorTop | TMainWnd::AnchorRight;
 constexpr QRgb kWindowText = 0x000000;
 constexpr QRgb kGray = 0x808080;
 
+// The longest template line the line generator makes; both boxes show one whole.
+constexpr int kLongestLine = 40;
+
 // Shown in the template box only when the word list could not be loaded.
 constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
 
@@ -132,6 +135,10 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setText(QString::fromUtf8(place.caption));
         control->setReadOnly(place.readOnly);
+        // The face the system gives for "Courier New" may be wider than the font the form was
+        // laid out for: the last letters of a long line would be cut off and the typing box would
+        // scroll its text at the last letter.
+        fitFontToCharacters(*control, kLongestLine);
     } else if constexpr (std::is_same_v<T, QLabel>) {
         control->setText(QString::fromUtf8(place.caption));
         control->setWordWrap(false);

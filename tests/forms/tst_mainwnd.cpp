@@ -200,7 +200,12 @@ private Q_SLOTS:
         QCOMPARE(control->width(), row->autoSize ? control->sizeHint().width() : row->width);
         QCOMPARE(control->font().family(),
             QLatin1String(row->fontFamily ? row->fontFamily : "MS Sans Serif"));
-        QCOMPARE(control->font().pixelSize(), row->fontPixels);
+        // Where the face is too wide for a whole line the boxes take a smaller height of it
+        // (tst_boxfont).
+        if (row->kind == TMainWnd::Kind::Edit)
+            QVERIFY(control->font().pixelSize() <= row->fontPixels);
+        else
+            QCOMPARE(control->font().pixelSize(), row->fontPixels);
         QCOMPARE(control->font().bold(), row->bold);
         if (row->background != 0)
             QCOMPARE(baseOf(control), QColor(row->background));
