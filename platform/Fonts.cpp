@@ -33,23 +33,9 @@ const QString& printableCp1250()
     return characters;
 }
 
-} // namespace
-
-QFont windowsFont(const char* family, int pixels)
-{
-    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
-    QFont font;
-    if (fixedPitch) {
-        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Mono"),
-            QStringLiteral("DejaVu Sans Mono")});
-        font.setStyleHint(QFont::TypeWriter);
-    } else {
-        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans")});
-    }
-    font.setPixelSize(pixels);
-    return font;
-}
-
+// The width, in pixels, that a one-line edit box gives its text before it scrolls it sideways:
+// the style's contents rectangle less the box's text margins and the margin Qt's line edit keeps
+// clear at either side.
 int textAreaWidth(const QLineEdit& edit)
 {
     // The frame option as the line edit makes it for its own painting.
@@ -70,7 +56,11 @@ int textAreaWidth(const QLineEdit& edit)
     return contents.width() - 2 * kLineEditHorizontalMargin;
 }
 
-qreal widestCharactersWidth(const QFont& font, const QLineEdit& edit, int count)
+// Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
+// edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
+// last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
+// area is cut off.
+bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area)
 {
     const QFontMetricsF metrics(font, &edit);
     QChar widest = u' ';
@@ -85,7 +75,25 @@ qreal widestCharactersWidth(const QFont& font, const QLineEdit& edit, int count)
         overhang = std::max(overhang, -metrics.rightBearing(c));
     }
     // The string's own advance, as the line edit lays it out.
-    return metrics.horizontalAdvance(QString(count, widest)) + std::max<qreal>(1, overhang);
+    const qreal line = metrics.horizontalAdvance(QString(count, widest));
+    return qRound(line) + 1 <= area && line + overhang <= area;
+}
+
+} // namespace
+
+QFont windowsFont(const char* family, int pixels)
+{
+    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
+    QFont font;
+    if (fixedPitch) {
+        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Mono"),
+            QStringLiteral("DejaVu Sans Mono")});
+        font.setStyleHint(QFont::TypeWriter);
+    } else {
+        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans")});
+    }
+    font.setPixelSize(pixels);
+    return font;
 }
 
 void fitFontToCharacters(QLineEdit& edit, int count)
@@ -94,7 +102,7 @@ void fitFontToCharacters(QLineEdit& edit, int count)
     QFont font = edit.font();
     for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
         font.setPixelSize(pixels);
-        if (widestCharactersWidth(font, edit, count) <= area)
+        if (charactersFit(font, edit, count, area))
             break;
     }
     if (font != edit.font())
