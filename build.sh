@@ -27,12 +27,9 @@ sanitize() {
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
         -DVETRINK_SANITIZE=ON -DVETRINK_WERROR="$werror"
     cmake --build "$tree" -j "$jobs"
+    # The sanitizers' settings are built into the programs (tools/sanitizer_defaults.cpp).
     cd "$tree"
-    ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        LSAN_OPTIONS=suppressions="$top/tools/lsan.supp" \
-        ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14 \
-        exec ctest --output-on-failure -j "$jobs"
+    exec ctest --output-on-failure -j "$jobs"
 }
 
 case "${1:-}" in
