@@ -86,7 +86,7 @@ int runLoop()
 
 } // namespace
 
-class TestSessionEnd : public QObject {
+class TestTerminationSignals : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -201,8 +201,8 @@ int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Vetrink"));
-    TestSessionEnd test;
+    TestTerminationSignals test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_sessionend.moc"
+#include "tst_terminationsignals.moc"
