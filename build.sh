@@ -18,12 +18,13 @@ configure() {
 
 # The whole suite once more in build-asan/, built with the address and undefined-behaviour
 # sanitizers: any memory error, undefined behaviour or leak at exit fails the test that made it.
-# -Og with line tables only compiles in little more time than the release build and still names
-# the lines in a report.
+# Debian's clang without optimisation and with line tables only compiles it in less than half
+# the time g++ takes with the sanitizers, and still names the lines in a report.
 sanitize() {
-    local tree="$top/build-asan" werror=OFF flags="-Og -g1 -DNDEBUG"
+    local tree="$top/build-asan" werror=OFF flags="-O0 -gline-tables-only -DNDEBUG"
     [ "${CI:-}" = "true" ] && werror=ON
-    cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
         -DVETRINK_SANITIZE=ON -DVETRINK_WERROR="$werror"
     cmake --build "$tree" -j "$jobs"
