@@ -16,16 +16,16 @@ configure() {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVETRINK_WERROR="$werror" "$@"
 }
 
-# The program and what installing it builds: the launcher, the icons and vetrink-slovnik.
-build_program() {
+# Without the tests, so only the packages for building and running are needed.
+configure_program() {
     "$top/tools/setup" run
     configure -DVETRINK_TESTS=OFF
-    cmake --build "$build" -j "$jobs"
 }
 
 case "${1:-}" in
 run)
-    build_program
+    configure_program
+    cmake --build "$build" --target vetrink -j "$jobs"
     # The word list is looked for in the working directory; the build puts it beside the program.
     cd "$build/bin"
     exec ./vetrink
@@ -38,7 +38,9 @@ test)
     exec ctest --output-on-failure -j "$jobs"
     ;;
 install)
-    build_program
+    configure_program
+    # Everything an install needs: the program, vetrink-slovnik and the icons.
+    cmake --build "$build" -j "$jobs"
     cmake --install "$build" --prefix "$prefix"
     echo "Vetrink is installed: start it from the desktop's menu, or as $prefix/bin/vetrink."
     ;;
