@@ -45,6 +45,8 @@ const QStringList kExpectedFiles{
     QStringLiteral("share/icons/hicolor/64x64/apps/sk.vetrink.Vetrink.png"),
     QStringLiteral("share/man/man1/vetrink-slovnik.1"),
     QStringLiteral("share/man/man1/vetrink.1"),
+    QStringLiteral("share/man/sk/man1/vetrink-slovnik.1"),
+    QStringLiteral("share/man/sk/man1/vetrink.1"),
     QStringLiteral("share/metainfo/sk.vetrink.Vetrink.metainfo.xml"),
 };
 
@@ -325,20 +327,28 @@ private Q_SLOTS:
             output.constData());
     }
 
+    void manualPageIsClean_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("English") << QStringLiteral("share/man/man1");
+        QTest::newRow("Slovak") << QStringLiteral("share/man/sk/man1");
+    }
+
     void manualPageIsClean()
     {
+        QFETCH(QString, folder);
+        const QString page = installed(folder + QStringLiteral("/vetrink.1"));
         QByteArray output;
-        QCOMPARE(
-            run(QStringLiteral("mandoc"),
-                {QStringLiteral("-T"), QStringLiteral("lint"), QStringLiteral("-W"),
-                    QStringLiteral("all"), installed(QStringLiteral("share/man/man1/vetrink.1"))},
-                &output),
+        QCOMPARE(run(QStringLiteral("mandoc"),
+                     {QStringLiteral("-T"), QStringLiteral("lint"), QStringLiteral("-W"),
+                         QStringLiteral("all"), page},
+                     &output),
             0);
         QCOMPARE(output, QByteArray());
         // vetrink-slovnik(1) is the same page.
-        QCOMPARE(QFileInfo(installed(QStringLiteral("share/man/man1/vetrink-slovnik.1")))
-                     .symLinkTarget(),
-            installed(QStringLiteral("share/man/man1/vetrink.1")));
+        QCOMPARE(
+            QFileInfo(installed(folder + QStringLiteral("/vetrink-slovnik.1"))).symLinkTarget(),
+            page);
     }
 
     void runsAsTheDesktopAndTheLauncherStartIt_data()
