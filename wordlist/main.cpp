@@ -50,7 +50,15 @@ int main(int argc, char** argv)
     parser.addOptions({text, lower, output});
     parser.addPositionalArgument(
         QStringLiteral("input"), QStringLiteral("The UTF-8 text file; - for standard input."));
-    parser.process(application);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(stderr, QStringLiteral("vetrink-slovnik: ") + parser.errorText());
+        say(stderr, QStringLiteral("Try 'vetrink-slovnik --help' for more information."));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(EXIT_SUCCESS);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     const QStringList inputs = parser.positionalArguments();
     if (inputs.size() != 1) {

@@ -53,6 +53,11 @@ private Q_SLOTS:
             << QByteArray("a\n") << 1 << QStringLiteral("slovnik.sk") << kOldList
             << QByteArray("vetrink-slovnik: cannot write nie/slovnik.sk: No such file or "
                           "directory.\n");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--upper"), QStringLiteral("in.txt")} << QByteArray("a\n")
+            << 2 << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("vetrink-slovnik: Unknown option 'upper'.\nTry 'vetrink-slovnik --help' "
+                          "for more information.\n");
         QTest::newRow("no input named")
             << QStringList{} << QByteArray("a\n") << 2 << QStringLiteral("slovnik.sk") << kOldList
             << QByteArray("vetrink-slovnik: give one input file (or "
