@@ -177,11 +177,13 @@ void TMainWnd::buildUi()
     vetrink = addControl<QLabel>(client, "vetrink");
     vetrink->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // For screen readers only: the boxes' names and the figures tied to their captions.
+    // For screen readers only: the boxes' names, the figures tied to their captions, and the
+    // controls read as they stand, each caption before its figure.
     Predloha->setAccessibleName(QStringLiteral("Vzor"));
     Text->setAccessibleName(QStringLiteral("Písanie"));
     tieCaption(Label1, SpM);
     tieCaption(Label2, Correctness);
+    readByRows(client);
 
     WavePly = std::make_unique<TWavePlayer>(nullptr);
     WavePly->setName("WavePly");

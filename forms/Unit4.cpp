@@ -101,6 +101,8 @@ void TAbout::buildUi()
     find(LabelPi, "LabelPi");
 
     setUpControls();
+    // A screen reader reads the controls as they stand: "web:" before its link, OK before π.
+    readByRows(this);
 
     for (const ControlPlace& place : controlPlaces()) {
         QWidget* control

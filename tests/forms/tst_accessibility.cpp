@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -408,26 +409,53 @@ private Q_SLOTS:
         verifyControl(Results);
     }
 
-    // The rows are read in the order they stand in, each caption before its figure, though the
-    // form made the labels in another order ("Počet chýb:" fourth).
-    void resultsAreReadByRows()
+    void readingOrder_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QStringList>("order");
+        // The captions stand left of their figures, and the form made "Počet chýb:" fourth.
+        QTest::newRow("results") << "Results" << int(QAccessible::Dialog)
+                                 << QStringList{"Label1", "Us", "Label2", "Mu", "Label3", "MinU",
+                                        "Label5", "StlK", "Label6", "DlzT", "Label4", "Chib",
+                                        "Label7", "Chyb", "OK"};
+        // "Presnosť:" and the gauge at the left of the top row, the speed at its right end.
+        QTest::newRow("main window")
+            << "ClientArea" << int(QAccessible::Client)
+            << QStringList{"Label2", "Correctness", "Label1", "SpM", "Predloha", "Text", "vetrink"};
+        // The picture beside the name; "web:" and "mail:" before their links, made after them.
+        QTest::newRow("about") << "About" << int(QAccessible::Dialog)
+                               << QStringList{"Image1", "Label1", "Label2", "Label4", "Label6",
+                                      "url", "Label5", "mail", "Button1", "LabelPi"};
+    }
+
+    void readingOrder()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, role);
+        QFETCH(QStringList, order);
+        m_fixture->createForms();
+        const QHash<QString, QWidget*> windows{
+            {QStringLiteral("ClientArea"), MainWnd->centralWidget()},
+            {QStringLiteral("Results"), Results}, {QStringLiteral("About"), About}};
+        QWidget* container = windows.value(window);
+        QVERIFY(container);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(container);
+        QCOMPARE(accessible->role(), QAccessible::Role(role));
+        QCOMPARE(childNames(accessible), order);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QCOMPARE(accessible->indexOfChild(accessible->child(i)), i);
+            QCOMPARE(accessible->child(i)->parent()->object(), container);
+        }
+        QCOMPARE(accessible->child(int(order.size())), nullptr);
+        QCOMPARE(accessible->child(-1), nullptr);
+    }
+
+    void resultsDialogIsNamedByItsCaption()
     {
         m_fixture->createForms();
-        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(Results);
-        QCOMPARE(dialog->role(), QAccessible::Dialog);
-        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Výsledky"));
-        const QStringList order{QStringLiteral("Label1"), QStringLiteral("Us"),
-            QStringLiteral("Label2"), QStringLiteral("Mu"), QStringLiteral("Label3"),
-            QStringLiteral("MinU"), QStringLiteral("Label5"), QStringLiteral("StlK"),
-            QStringLiteral("Label6"), QStringLiteral("DlzT"), QStringLiteral("Label4"),
-            QStringLiteral("Chib"), QStringLiteral("Label7"), QStringLiteral("Chyb"),
-            QStringLiteral("OK")};
-        QCOMPARE(childNames(dialog), order);
-        for (int i = 0; i < dialog->childCount(); ++i) {
-            QCOMPARE(dialog->indexOfChild(dialog->child(i)), i);
-            QCOMPARE(dialog->child(i)->parent()->object(), Results);
-        }
-        QCOMPARE(dialog->child(order.size()), nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Results)->text(QAccessible::Name),
+            QStringLiteral("Výsledky"));
     }
 
     // A second exercise tells of each figure that changed, once, and of none that stayed.
