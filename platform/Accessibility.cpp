@@ -31,7 +31,9 @@ public:
 };
 
 // The accuracy gauge: a progress bar whose value is the percentage it shows.
-class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface, OwnInterface {
+class GaugeAccessible : public QAccessibleWidget,
+                        public QAccessibleValueInterface,
+                        public OwnInterface {
 public:
     explicit GaugeAccessible(TGauge* gauge)
         : QAccessibleWidget(gauge, QAccessible::ProgressBar)
@@ -66,7 +68,7 @@ private:
 // focus, and the two buttons are its children.
 class SpinEditAccessible : public QAccessibleWidget,
                            public QAccessibleValueInterface,
-                           OwnInterface {
+                           public OwnInterface {
 public:
     explicit SpinEditAccessible(TSpinEdit* spinEdit)
         : QAccessibleWidget(spinEdit, QAccessible::SpinBox)
@@ -101,7 +103,9 @@ private:
 
 // A figure: a label named by its caption whose text, read through the text interface, is the
 // figure. The labels are single lines with their text at the top left.
-class FigureAccessible : public QAccessibleWidget, public QAccessibleTextInterface, OwnInterface {
+class FigureAccessible : public QAccessibleWidget,
+                         public QAccessibleTextInterface,
+                         public OwnInterface {
 public:
     explicit FigureAccessible(QLabel* label)
         : QAccessibleWidget(label, QAccessible::StaticText)
@@ -180,7 +184,7 @@ private:
 
 // A label that stands for a command: a button whose press clicks the label. The click is posted,
 // so a command that opens a modal box does not hold up the screen reader's request meanwhile.
-class ButtonLikeAccessible : public QAccessibleWidget, OwnInterface {
+class ButtonLikeAccessible : public QAccessibleWidget, public OwnInterface {
 public:
     explicit ButtonLikeAccessible(QLabel* label)
         : QAccessibleWidget(label, QAccessible::Button)
@@ -208,7 +212,7 @@ public:
 
 // A container whose children are read by rows: a child belongs to the row of the first child
 // above it whose height it starts within, and a row is read from left to right.
-class RowsAccessible : public QAccessibleWidget, OwnInterface {
+class RowsAccessible : public QAccessibleWidget, public OwnInterface {
 public:
     explicit RowsAccessible(QWidget* container)
         : QAccessibleWidget(container, roleOf(container))

@@ -1,5 +1,7 @@
 #include "platform/Gauge.h"
 
+#include "platform/Accessibility.h"
+
 #include <QAccessible>
 #include <QFont>
 #include <QImage>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void readsAsAProgressBar();
     void tellsOfEachChangeOnce_data();
     void tellsOfEachChangeOnce();
+    void keepsItsOwnInterface();
     void holdsItsRange_data();
     void holdsItsRange();
     void drawsBarAndInvertedText_data();
@@ -124,6 +127,18 @@ void TestGauge::tellsOfEachChangeOnce()
     for (const int value : set)
         gauge.setProgress(value);
     QCOMPARE(toldValues(), told);
+}
+
+// A screen reader holds on to the interface it was given: renewing keeps ours, and only an
+// interface Qt made before ours is replaced.
+void TestGauge::keepsItsOwnInterface()
+{
+    TGauge gauge;
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(&gauge);
+    const QAccessible::Id id = QAccessible::uniqueId(first);
+    renewAccessibleInterface(&gauge);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&gauge), first);
+    QCOMPARE(QAccessible::accessibleInterface(id), first);
 }
 
 void TestGauge::holdsItsRange_data()
