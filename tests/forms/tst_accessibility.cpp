@@ -5,7 +5,6 @@
 #include "MainWindowFixture.h"
 
 #include "components/UrlLabel.h"
-#include "core/TypingExercise.h"
 #include "forms/AboutSettings.h"
 #include "platform/AddressOpener.h"
 #include "platform/Gauge.h"
@@ -16,7 +15,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
