@@ -1,6 +1,7 @@
 #include "forms/Unit2.h"
 
 #include "forms/PlaceTable.h"
+#include "platform/Accessibility.h"
 #include "platform/ErrorBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramPaths.h"
@@ -76,6 +77,7 @@ void TSettings::buildUi()
     // Labels take the width of their text, from their left edge.
     Label1->resize(Label1->sizeHint().width(), Label1->height());
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
+    tieCaption(Label1, TextLines);
     Button1 = makeControl<QPushButton>(this, "Button1");
     GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");
     // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
