@@ -160,12 +160,15 @@ std::string lineEndOf(const std::vector<Line>& lines)
 }
 
 // Inserts a line before position `at`. The line before it may have been the file's last line,
-// without a line end: it gets one, or the two lines would run together.
+// without a line end: it gets one, or the two lines would run together. A CR that ends its text
+// stays text behind a CR LF; behind a lone LF it would become part of the line end.
 void insertLine(
     std::vector<Line>& lines, std::size_t at, std::string text, const std::string& lineEnd)
 {
-    if (at > 0 && lines[at - 1].end.empty())
-        lines[at - 1].end = lineEnd;
+    if (at > 0 && lines[at - 1].end.empty()) {
+        const bool endsInCr = !lines[at - 1].text.empty() && lines[at - 1].text.back() == '\r';
+        lines[at - 1].end = endsInCr ? std::string(kNewFileLineEnd) : lineEnd;
+    }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), lineEnd});
 }
 
@@ -407,9 +410,12 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // 0 or the errno of the failure.
-    int open()
+    int open(bool unnamed)
     {
-        m_fd.reset(::open(directoryOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (unnamed)
+            m_fd.reset(::open(directoryOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        else
+            errno = EOPNOTSUPP;
         if (!m_fd.valid()) {
             // EISDIR and EOPNOTSUPP: a kernel or file system without unnamed files.
             if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL)
@@ -468,11 +474,14 @@ private:
 };
 
 // Writes the new content to a temporary file beside `path` and renames it over `path`. Returns 0 or
-// the errno of the step that failed; a temporary file never outlives a failure.
-int replaceFile(const std::string& path, std::string_view bytes, const struct stat* old)
+// the errno of the step that failed; a temporary file never outlives a failure. An unnamed file
+// that cannot be given a name (no /proc, and no privilege to link it otherwise) is given up for a
+// named one.
+int replaceFile(
+    const std::string& path, std::string_view bytes, const struct stat* old, bool unnamed = true)
 {
     TemporaryFile temporary(path);
-    int error = temporary.open();
+    int error = temporary.open(unnamed);
     if (error == 0)
         error = writeAll(temporary.get(), bytes, 0);
     if (error == 0) {
@@ -488,8 +497,8 @@ int replaceFile(const std::string& path, std::string_view bytes, const struct st
     }
     if (error == 0 && ::fsync(temporary.get()) != 0)
         error = errno;
-    if (error == 0)
-        error = temporary.name();
+    if (error == 0 && (error = temporary.name()) != 0 && unnamed)
+        return replaceFile(path, bytes, old, false);
     if (error == 0)
         error = temporary.renameIntoPlace();
     if (error != 0)

@@ -390,6 +390,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"only the first of two sections",
         "[Settings]\nCase=0\n[Settings]\nLines=3\n", 4, true,
         "[Settings]\nCase=1\nLines=4\n[Settings]\nLines=3\n"},
+    // The CR stays the line's own: behind a lone LF it would become part of a CR LF line end.
+    WriteRow{"a last line ending in CR gets a CR LF",
+        "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\r\r\nCase=1\n"},
     WriteRow{"a commented key is not the key",
         "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"}));
 // clang-format on
