@@ -236,9 +236,9 @@ private:
 
 // Opens without waiting for a writer (a FIFO in the file's place must not hang the program) and
 // keeps only a regular file; anything else gives -1 with errno set.
-int openRegular(int directory, const char* path, int flags, mode_t mode = 0)
+int openRegular(const char* path, int flags, mode_t mode = 0)
 {
-    const int fd = ::openat(directory, path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
     struct stat info { };
@@ -260,7 +260,7 @@ struct FileBytes {
 FileBytes readFile(const std::string& path)
 {
     FileBytes result;
-    Descriptor fd(openRegular(AT_FDCWD, path.c_str(), O_RDONLY));
+    Descriptor fd(openRegular(path.c_str(), O_RDONLY));
     if (!fd.valid()) {
         result.error = errno;
         return result;
@@ -531,7 +531,7 @@ std::string padding(std::string_view content, std::size_t length)
 // that fails half-way puts the old bytes back.
 int rewriteInPlace(const std::string& path, std::string_view before, std::string_view after)
 {
-    Descriptor fd(openRegular(AT_FDCWD, path.c_str(), O_WRONLY));
+    Descriptor fd(openRegular(path.c_str(), O_WRONLY));
     if (!fd.valid())
         return errno;
     struct stat info { };
@@ -667,10 +667,10 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 TIniFileLock::TIniFileLock(const QString& fileName, Mode mode, std::chrono::milliseconds patience)
 {
     const std::string path = writeTarget(QFile::encodeName(fileName).toStdString());
-    m_fd = openRegular(AT_FDCWD, (path + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW,
-        0666 & ~currentUmask());
+    m_fd = openRegular(
+        (path + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW, 0666 & ~currentUmask());
     if (m_fd < 0)
-        m_fd = openRegular(AT_FDCWD, path.c_str(), O_RDONLY);
+        m_fd = openRegular(path.c_str(), O_RDONLY);
     if (m_fd < 0)
         return;
 

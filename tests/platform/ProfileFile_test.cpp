@@ -290,8 +290,10 @@ TEST(ProfileFileRead, MissingOrUnreadableFileGivesDefaults)
 {
     ScratchDirectory dir;
     fs::create_directory(dir.path() / "a directory");
-    for (const std::string& path :
-        {dir.file("missing.ini"), dir.file("a directory"), dir.file("missing-dir/vetrink.ini")}) {
+    // A FIFO would hold up a plain open until something writes to it.
+    ASSERT_EQ(::mkfifo(dir.file("a fifo").c_str(), 0644), 0);
+    for (const std::string& path : {dir.file("missing.ini"), dir.file("a directory"),
+             dir.file("a fifo"), dir.file("missing-dir/vetrink.ini")}) {
         const TIniFile ini = iniAt(path);
         EXPECT_EQ(ini.ReadString("Settings", "Lines", "x"), "x") << path;
         EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), 10) << path;
@@ -431,6 +433,7 @@ TEST_P(RefusedWriteTest, RaisesUnableToWriteWithTheFullPath)
     ScratchDirectory dir;
     writeBytes(dir.file("plain"), "not a directory");
     fs::create_directories(dir.path() / "vetrink.ini");
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0644), 0);
     const std::string path = dir.file(GetParam().relativePath);
     try {
         iniAt(path).WriteInteger("Settings", "Lines", 10);
@@ -446,7 +449,8 @@ TEST_P(RefusedWriteTest, RaisesUnableToWriteWithTheFullPath)
 INSTANTIATE_TEST_SUITE_P(Paths, RefusedWriteTest,
     testing::Values(RefusedRow{"missing directory", "missing/vetrink.ini", ENOENT},
         RefusedRow{"parent is a file", "plain/vetrink.ini", ENOTDIR},
-        RefusedRow{"path is a directory", "vetrink.ini", EISDIR}));
+        RefusedRow{"path is a directory", "vetrink.ini", EISDIR},
+        RefusedRow{"path is a FIFO", "fifo.ini", EINVAL}));
 
 TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
 {
