@@ -831,6 +831,8 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
     const std::string strace = STRACE_PROGRAM;
     if (strace.empty())
         GTEST_SKIP() << "strace is missing: the kills cannot be staged";
+    if (runProgram({strace, "-qq", "-o", "/dev/null", "/bin/true"}) != 0)
+        GTEST_SKIP() << "strace cannot trace here (ptrace refused): the kills cannot be staged";
     const KillRow& row = GetParam();
     ScratchDirectory dir;
     ScratchDirectory work;
