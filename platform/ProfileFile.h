@@ -67,7 +67,7 @@ private:
 // Keeps other programs out of one profile file while it is read or written: an advisory lock
 // (flock) on "<name>.lock" beside the file (the target of a symbolic link), or on the file itself
 // where that lock file cannot be made. Readers share it; a writer holds it alone. A lock not had
-// within `patience` is not waited for any longer: the holder then goes on without it.
+// within `patience` is not waited for any longer: the caller then goes on without it.
 class TIniFileLock {
 public:
     enum class Mode { Read, Write };
@@ -87,7 +87,8 @@ private:
     bool m_held = false;
 };
 
-// The text layer beneath TIniFile, on the file's bytes.
+// The text layer beneath TIniFile, on the file's bytes, with its rules.
+
 // The value of the key in the section, or none where the section or key is not there.
 std::optional<std::string> profileValue(
     std::string_view bytes, std::string_view section, std::string_view key);
