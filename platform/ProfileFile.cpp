@@ -327,6 +327,8 @@ void syncDirectory(const std::string& directory)
         ::fsync(fd.get()); // The rename is done; a failure here only weakens its durability.
 }
 
+bool unnamedTemporaryFiles = true;
+
 // A temporary file is named "<name>.new-" and six letters or digits, the pattern mkostemp fills.
 constexpr std::string_view kTemporaryMark = ".new-";
 constexpr std::size_t kTemporaryLetters = 6;
@@ -477,8 +479,8 @@ private:
 // the errno of the step that failed; a temporary file never outlives a failure. An unnamed file
 // that cannot be given a name (no /proc, and no privilege to link it otherwise) is given up for a
 // named one.
-int replaceFile(
-    const std::string& path, std::string_view bytes, const struct stat* old, bool unnamed = true)
+int replaceFile(const std::string& path, std::string_view bytes, const struct stat* old,
+    bool unnamed = unnamedTemporaryFiles)
 {
     TemporaryFile temporary(path);
     int error = temporary.open(unnamed);
@@ -576,6 +578,11 @@ std::string writeTarget(const std::string& path)
 }
 
 } // namespace
+
+void setUnnamedTemporaryFilesForTesting(bool allowed)
+{
+    unnamedTemporaryFiles = allowed;
+}
 
 std::optional<std::string> profileValue(
     std::string_view bytes, std::string_view section, std::string_view key)

@@ -87,6 +87,10 @@ private:
     bool m_held = false;
 };
 
+// Test hook: false makes writes use named temporary files, as on a file system without unnamed
+// ones; true (the default) restores them.
+void setUnnamedTemporaryFilesForTesting(bool allowed);
+
 // The text layer beneath TIniFile, on the file's bytes, with its rules.
 
 // The value of the key in the section, or none where the section or key is not there.

@@ -796,6 +796,7 @@ struct KillRow {
     std::int32_t lines;
     bool upperCase;
     bool inPlace;
+    bool namedTemporaries = false;
 };
 
 void PrintTo(const KillRow& row, std::ostream* out)
@@ -899,8 +900,10 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
     if (asNobody)
         traced.insert(traced.end(), {"-u", "nobody"});
     traced.insert(traced.end(), {"-e", std::string("trace=") + kStagedCalls});
-    const std::vector<std::string> save{
+    std::vector<std::string> save{
         PROFILE_SAVE_PROBE, path, std::to_string(row.lines), row.upperCase ? "1" : "0"};
+    if (row.namedTemporaries)
+        save.push_back("named");
 
     std::vector<std::string> dryRun = traced;
     dryRun.insert(dryRun.end(), save.begin(), save.end());
@@ -914,7 +917,8 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
     if (row.inPlace) {
         EXPECT_TRUE(has("fallocate") || has("ftruncate"));
     } else {
-        EXPECT_TRUE(has("linkat"));
+        // An unnamed temporary file is linked in under its temporary name; a named one has it.
+        EXPECT_EQ(has("linkat"), !row.namedTemporaries);
     }
 
     int kills = 0;
@@ -954,6 +958,8 @@ INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest, testing::Values(
     KillRow{"replaced", "; kept\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n", 12, true,
         false},
     KillRow{"created", "", 10, true, false},
+    KillRow{"replaced through named temporary files",
+        "; kept\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n", 12, true, false, true},
     KillRow{"in place, shorter", "[Settings]\r\nLines=-2147483647\r\nCase=0\r\nMine=keep\r\n", 7,
         true, true},
     KillRow{"in place, longer", "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n", -2147483647,

@@ -2,7 +2,9 @@
 // settings lock, "Lines" and then "Case". The fault tests run it under strace and kill it at
 // chosen system calls.
 //
-//   profile_save_probe <settings file> <lines> <case>
+//   profile_save_probe <settings file> <lines> <case> [named]
+//
+// With "named", the temporary files are named ones, as on a file system without unnamed files.
 //
 // Exit codes: 0 saved, 1 the save raised an I/O error (its message goes to the standard error),
 // 2 wrong arguments.
@@ -20,7 +22,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc == 5 && std::string(argv[4]) == "named")
+        setUnnamedTemporaryFilesForTesting(false);
+    else if (argc != 4)
         return 2;
     // The tests count the system calls after this one: what comes before is the program's start.
     const int marker = ::open("/vetrink-save-starts-here", O_RDONLY | O_CLOEXEC);
