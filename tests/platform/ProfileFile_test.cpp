@@ -896,7 +896,11 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         ? std::vector<std::string>{"vetrink.ini"}
         : std::vector<std::string>{"vetrink.ini", "vetrink.ini.lock"};
 
-    std::vector<std::string> traced{strace, "-qq", "-o", trace};
+    // A sanitized probe must not check for leaks at its end: the leak checker cannot run traced.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> traced{strace, "-qq", "-o", trace, "-E",
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "")
+            + ":detect_leaks=0"};
     if (asNobody)
         traced.insert(traced.end(), {"-u", "nobody"});
     traced.insert(traced.end(), {"-e", std::string("trace=") + kStagedCalls});
