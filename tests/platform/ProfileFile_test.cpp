@@ -928,30 +928,29 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
     int kills = 0;
     int leftTemporaries = 0;
     for (const auto& [call, nth] : points) {
-        {
-            SCOPED_TRACE(call + " #" + std::to_string(nth));
-            stage();
-            std::vector<std::string> killed = traced;
-            killed.insert(killed.end(),
-                {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)});
-            killed.insert(killed.end(), save.begin(), save.end());
-            EXPECT_EQ(runProgram(killed), 128 + SIGKILL);
-            ++kills;
+        SCOPED_TRACE(call + " #" + std::to_string(nth));
+        stage();
+        std::vector<std::string> killed = traced;
+        killed.insert(
+            killed.end(), {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)});
+        killed.insert(killed.end(), save.begin(), save.end());
+        EXPECT_EQ(runProgram(killed), 128 + SIGKILL);
+        ++kills;
 
-            const std::string bytes = readBytes(path);
-            EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterLines, afterBoth})) << bytes;
-            const auto entries = dir.entries();
-            if (entries.size() > expectedEntries.size())
-                ++leftTemporaries;
+        const std::string bytes = readBytes(path);
+        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterLines, afterBoth})) << bytes;
+        const auto entries = dir.entries();
+        if (entries.size() > expectedEntries.size())
+            ++leftTemporaries;
 
-            // What a kill in place left as padding stays as blank lines or blanks.
-            EXPECT_EQ(runProgram(save, asNobody), 0);
-            EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
-            EXPECT_EQ(dir.entries(), expectedEntries);
-        }
+        // What a kill in place left as padding stays as blank lines or blanks.
+        EXPECT_EQ(runProgram(save, asNobody), 0);
+        EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
+        EXPECT_EQ(dir.entries(), expectedEntries);
     }
     EXPECT_GE(kills, 6);
-    // A kill between naming the temporary file and renaming it leaves it, for the next save.
+    // A kill between naming the temporary file and renaming it leaves it, for the next save (with
+    // named temporary files, a kill anywhere from the creation to the rename does).
     if (!row.inPlace) {
         EXPECT_GT(leftTemporaries, 0);
     }
