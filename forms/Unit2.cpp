@@ -100,6 +100,8 @@ void TSettings::buildUi()
 
 void TSettings::FormCreate()
 {
+    // Another instance's save in progress is waited for, so both keys come from one save.
+    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Read);
     const TIniFile ini(settingsFilePath());
     TextLines->setValue(ini.ReadInteger(kSection, kLinesKey, kDefaultLines));
     if (!ini.ReadBool(kSection, kCaseKey, kDefaultCase))
@@ -108,6 +110,8 @@ void TSettings::FormCreate()
 
 void TSettings::FormDestroy()
 {
+    // Both keys under one lock: of two instances ending together, one pair wins whole.
+    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Write);
     TIniFile ini(settingsFilePath());
     ini.WriteInteger(kSection, kLinesKey, TextLines->value());
     ini.WriteBool(kSection, kCaseKey, Velke->isChecked());
