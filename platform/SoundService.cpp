@@ -83,7 +83,8 @@ std::int64_t nowNs()
 enum class Outcome {
     Played, // to its end
     Dropped, // stopped, or too late to start; the device is fine
-    DeviceFailed,
+    OpenFailed,
+    DeviceFailed, // opened, and then failed
 };
 
 } // namespace
@@ -134,8 +135,10 @@ struct AlsaSoundService::Impl {
     DeviceState state = DeviceState::Unknown;
     bool openWanted = true; // the worker is to open the device without waiting for a sound
     std::string deviceName = "default";
-    // The device stays open this long after a sound.
-    std::chrono::milliseconds idleClose{30000};
+    // The device stays open this long after a sound. Closed at once by default: on a sound server
+    // an open device wakes the program several times a second, and opening it again adds about a
+    // millisecond to the next sound's start, which nobody hears.
+    std::chrono::milliseconds idleClose{0};
     // When the worker went into the device call it is in (nowNs), 0 while it is in none.
     std::atomic<std::int64_t> callSince{0};
     std::atomic<std::int64_t> startLatency{0};
@@ -330,17 +333,18 @@ void AlsaSoundService::Impl::run()
             format = image.format;
             lock.unlock();
             const Outcome outcome = play(id, image, loop, name, since);
+            const bool failed = outcome == Outcome::OpenFailed || outcome == Outcome::DeviceFailed;
             // A device that failed is opened afresh.
-            if (outcome == Outcome::DeviceFailed || closeAfter)
+            if (failed || closeAfter)
                 closeDevice();
             lastUse = Clock::now();
             lock.lock();
             if (name == deviceName) {
-                state
-                    = outcome == Outcome::DeviceFailed ? DeviceState::Failed : DeviceState::Working;
-                // At once, so that the next request finds a device that is back.
-                if (outcome == Outcome::DeviceFailed)
-                    openWanted = true;
+                state = failed ? DeviceState::Failed : DeviceState::Working;
+                // This sound's open stands for any open asked for. A device that failed while it
+                // played is opened again at once, so that one that is back (a sound server that
+                // restarted) serves the next request.
+                openWanted = outcome == Outcome::DeviceFailed;
             }
             currentId = 0;
             finishedId = id;
@@ -392,7 +396,7 @@ Outcome AlsaSoundService::Impl::play(const std::uint64_t id, const WaveImage& im
     const std::string& name, Clock::time_point since)
 {
     if (!openDevice(name, image.format))
-        return Outcome::DeviceFailed;
+        return Outcome::OpenFailed;
     if (cancelled(id) || Clock::now() - since > kAnswerLimit)
         return Outcome::Dropped;
     return render(id, image, loop, since);

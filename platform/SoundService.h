@@ -43,9 +43,9 @@ public:
 // The sound service on ALSA. A request costs its caller only the hand-over: a short lock, a note
 // of what is asked and a wake-up of the one worker thread that owns the PCM handle. The worker
 // opens the device (when the service is made, after a new device name and after a failure), puts
-// down the sound that played, starts the new one and closes the device after a while of quiet. No
-// request waits for an open, a drop or a drain, except a synchronous one, which waits for its
-// sound to end.
+// down the sound that played, starts the new one and closes the device when the sound has ended.
+// No request waits for an open, a drop or a drain, except a synchronous one, which waits for its
+// sound to end. With nothing to do the worker sleeps until a request comes.
 //
 // An asynchronous request is answered from what the worker last knew of the device:
 // - working (opened and played, or opened and closed since for quiet): accepted; the worker plays
@@ -82,7 +82,8 @@ public:
     // The worker closes the device and opens this one; until that open has ended the state is
     // Unknown.
     void setDeviceName(const std::string& name);
-    // How long the device stays open after a sound; 0 closes it as each sound ends.
+    // How long the device stays open after a sound (and after the open at the start); 0, the
+    // default, closes it as each sound ends.
     void setIdleClose(std::chrono::milliseconds delay);
 
     // For tests and measurements:

@@ -81,6 +81,7 @@ TEST_F(WavePlayerOnAlsa, AsyncPlayAllocatesNothing)
 // written whole.
 TEST_F(WavePlayerOnAlsa, PlayingAgainEndsTheSoundAndStartsAnew)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     auto player = makePlayer();
     ASSERT_EQ(player->playFlags(), 0x0015u);
     // A sound server that holds the end of each sound for a while, so that the first is still
@@ -174,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, LoopOnARefusingDevice,
 
 TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     auto original = makePlayer();
     original->setLoop(true);
     original->setActive(true);
@@ -183,7 +185,7 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
     original.reset();
     ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
 
-    // The device stays open after the original's sound, so anything the loaded player played
+    // The device is kept open after the original's sound, so anything the loaded player played
     // would still land in the same file.
     const long written = device.size();
     ASSERT_GT(written, 0);

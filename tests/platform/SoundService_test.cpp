@@ -68,10 +68,11 @@ TEST_F(AlsaSound, SyncPlayReturnsAfterExactlyTheDataSamplesAreWritten)
 
 TEST_F(AlsaSound, AsyncPlayWritesTheSamplesByItself)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_NOSTOP));
     ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     EXPECT_EQ(written(), samples);
-    // The device stays open; the next sound goes to it all the same.
+    // The device stays open when asked to; the next sound goes to it all the same.
     ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
     std::vector<std::uint8_t> twice = samples;
     twice.insert(twice.end(), samples.begin(), samples.end());
@@ -115,7 +116,7 @@ TEST_F(AlsaSound, StopWithNothingPlayingReturnsAtOnce)
 {
     stop();
     EXPECT_FALSE(service.busy());
-    // The device is open and has been given nothing.
+    // The device has been opened at the start and given nothing.
     EXPECT_EQ(device.size(), 0);
 }
 
@@ -265,16 +266,22 @@ TEST_F(AlsaSound, ImageIsNeverReadAfterTheStopReturns)
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.end() - samples.size()));
 }
 
-// With nothing to play, and the device closed once it has been quiet for a while, the worker
-// sleeps until a request wakes it: no timer wakes the program while it waits for a key.
-TEST_F(AlsaSound, QuietServiceSleepsWithoutATimer)
+// With nothing to play, and the device closed (as each sound ends, or once it has been quiet for a
+// while), the worker sleeps until a request wakes it: no timer wakes the program while it waits
+// for a key.
+class QuietService : public AlsaSound, public testing::WithParamInterface<int> { };
+
+TEST_P(QuietService, SleepsWithoutATimer)
 {
-    service.setIdleClose(std::chrono::milliseconds(20));
-    ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
-    EXPECT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneSleepsWithoutATimer(); }));
-    // Woken, it plays at once.
-    EXPECT_TRUE(play(SND_MEMORY | SND_SYNC));
+    service.setIdleClose(std::chrono::milliseconds(GetParam()));
+    for (int sound = 0; sound < 2; ++sound) {
+        ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
+        EXPECT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneSleepsWithoutATimer(); }));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(IdleClose, QuietService, testing::Values(0, 20),
+    [](const auto& info) { return "After" + std::to_string(info.param) + "ms"; });
 
 // The file device starts its file anew at each opening.
 TEST_F(AlsaSound, ClosingAfterEachSoundLosesNothing)
