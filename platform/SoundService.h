@@ -54,10 +54,12 @@ public:
 //   that a device that is back serves the requests after that one;
 // - unknown (the first open, or the one after a new device name, has not finished): refused, as
 //   for a missing device, so that nothing sounds late when the open takes long or never ends.
-// A device call that has not returned after half a second counts as a device that stopped
-// answering: asynchronous requests are refused until it returns, and a sound that the worker could
-// not start within half a second of its request is dropped, since it no longer belongs to the key
-// that asked for it.
+// A synchronous request is handed over the same way and then waits for its sound to end, opening
+// included, so it gets the device's own answer. A no-stop request fails at once while a sound
+// plays or waits to be played. A device call that has not returned after half a second counts as
+// a device that stopped answering: requests are refused until it returns, and a sound that the
+// worker could not start within half a second of its request is dropped, since it no longer
+// belongs to the key that asked for it.
 //
 // The worker reads the caller's image a chunk of about 10 ms at a time, copying it out under the
 // lock and only while the request stands; a stop takes the same lock, so once a stop (or the
