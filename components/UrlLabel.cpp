@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -179,6 +180,7 @@ void TkivUrlLabel::showHover(bool hovered)
 
 void TkivUrlLabel::enterEvent(QEnterEvent* event)
 {
+    m_pointerOver = true;
     if (FDetectMouse)
         showHover(true);
     QLabel::enterEvent(event);
@@ -188,11 +190,28 @@ void TkivUrlLabel::enterEvent(QEnterEvent* event)
 
 void TkivUrlLabel::leaveEvent(QEvent* event)
 {
+    if (!m_pointerOver) {
+        QLabel::leaveEvent(event);
+        return;
+    }
+    m_pointerOver = false;
     if (FDetectMouse)
         showHover(false);
     QLabel::leaveEvent(event);
     if (FOnMouseLeave)
         FOnMouseLeave(this);
+}
+
+// Hidden, by itself or with its window (a dialog closed from the keyboard), the label is no longer
+// under the pointer, and Qt tells it nothing of that: it leaves here, so the hover look does not
+// come back with the next showing.
+void TkivUrlLabel::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    if (m_pointerOver) {
+        QEvent leaving(QEvent::Leave);
+        leaveEvent(&leaving);
+    }
 }
 
 // The press is taken here rather than passed to QLabel, which would hand it on to the parent: a

@@ -9,6 +9,7 @@
 
 class QEnterEvent;
 class QEvent;
+class QHideEvent;
 class QMouseEvent;
 
 // The kind of address a hyperlink label stands for; it decides the text put in front of the
@@ -104,6 +105,7 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -127,4 +129,7 @@ private:
 
     // Set by the second press of a double click, whose release is no click.
     bool m_doubleClickPressed = false;
+    // Between the pointer's entering and its leaving. A label hidden under the pointer has left
+    // it; the window system may tell of that leaving again later, and that is no second leave.
+    bool m_pointerOver = false;
 };

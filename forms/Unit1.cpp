@@ -17,6 +17,8 @@
 #include "platform/StoredDescription.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +44,9 @@ constexpr unsigned kLeftTopRight = kLeftTop | TMainWnd::AnchorRight;
 constexpr unsigned kTopRight = TMainWnd::AnchorTop | TMainWnd::AnchorRight;
 constexpr QRgb kWindowText = 0x000000;
 constexpr QRgb kGray = 0x808080;
+
+// The longest template line the line generator makes; both boxes show one whole.
+constexpr int kLongestLine = 40;
 
 // Shown in the template box only when the word list could not be loaded.
 constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
@@ -132,6 +137,10 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setText(QString::fromUtf8(place.caption));
         control->setReadOnly(place.readOnly);
+        // The face the system gives for "Courier New" may be wider than the font the form was
+        // laid out for: the last letters of a long line would be cut off and the typing box would
+        // scroll its text at the last letter.
+        fitFontToCharacters(*control, kLongestLine);
     } else if constexpr (std::is_same_v<T, QLabel>) {
         control->setText(QString::fromUtf8(place.caption));
         control->setWordWrap(false);
@@ -207,6 +216,12 @@ void TMainWnd::buildMenu()
             current->setObjectName(name);
             current->menuAction()->setObjectName(name + QStringLiteral("Action"));
             (std::strcmp(place.name, "Sbor1") == 0 ? Sbor1 : Pomocnk1) = current;
+            connect(current, &QMenu::aboutToShow, this, [this] { noteFocusBeforeMenu(); });
+            // Looked at once the menu has gone and Qt has done what its closing does.
+            connect(current, &QMenu::aboutToHide, this, [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { giveFocusBackAfterMenu(); }, Qt::QueuedConnection);
+            });
             continue;
         }
         QAction* action
@@ -237,6 +252,31 @@ void TMainWnd::buildMenu()
     connect(Oprograme1, &QAction::triggered, this, handler(&TMainWnd::Oprograme1Click));
 }
 
+void TMainWnd::noteFocusBeforeMenu()
+{
+    // Moving from one menu to the next keeps the place noted when the first one opened.
+    if (!m_focusBeforeMenu || focusWidget() != Menu)
+        m_focusBeforeMenu = focusWidget();
+}
+
+// A menu opened with the mouse and closed with Escape leaves Qt's menu bar holding the focus, in
+// its keyboard mode, until a second Escape: the keys typed meanwhile would be lost to the typing
+// box. A menu closed without a command gives the focus back to where it was instead. A menu opened
+// from the menu bar's keyboard mode came from the menu bar, and the menu bar keeps it.
+void TMainWnd::giveFocusBackAfterMenu()
+{
+    if (Sbor1->isVisible() || Pomocnk1->isVisible())
+        return;
+    QWidget* const before = m_focusBeforeMenu;
+    m_focusBeforeMenu = nullptr;
+    if (focusWidget() != Menu || !before || before == Menu)
+        return;
+    if (before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        PredlohaEnter();
+}
+
 void TMainWnd::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -253,6 +293,17 @@ void TMainWnd::showEvent(QShowEvent* event)
     }
     guarded([this] { FormCreate(); });
     Text->setFocus();
+}
+
+// While a modal dialog is open the main window stays. An X server never passes the close box on
+// then, but a Wayland compositor does, and Qt would hide the window and leave the dialog alone.
+void TMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
@@ -387,6 +438,7 @@ void TMainWnd::showTemplateLine(std::string_view line)
     // `line` may be a view of the current line itself.
     std::string copy(line);
     m_templateLine.swap(copy);
+    // setText also empties the box's undo history, so nothing of an earlier line can come back.
     Predloha->setText(fromCp1250(m_templateLine));
     Predloha->setCursorPosition(0);
 }
@@ -398,7 +450,10 @@ std::string_view TMainWnd::typedText() const
 
 void TMainWnd::clearTypedText()
 {
-    Text->clear();
+    // setText, not clear(): clear() is an edit of its own that Ctrl+Z would take back, bringing
+    // the finished line again, and it keeps the box's undo history growing for the whole run.
+    // Setting the text empties the history.
+    Text->setText(QString());
 }
 
 bool TMainWnd::isTypingBoxRed() const

@@ -4,6 +4,7 @@
 #include "platform/Pictures.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRgb>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -129,6 +131,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -136,12 +139,17 @@ private:
     void buildMenu();
     template <class T> T* addControl(QWidget* client, const char* name);
     void followAnchors(const QSize& clientSize);
+    void noteFocusBeforeMenu();
+    void giveFocusBackAfterMenu();
 
     std::unique_ptr<TypingExercise> m_exercise;
     std::string m_templateLine; // the template box's text as code page 1250 bytes
     std::string m_typedText; // the typing box's text as code page 1250 bytes
     bool m_pauseMark = true;
     bool m_centred = false;
+    // Where the focus was when a menu of the bar opened, to go back to if it closes without a
+    // command.
+    QPointer<QWidget> m_focusBeforeMenu;
 };
 
 // The program-wide main window, created first by the main routine.

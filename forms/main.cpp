@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -48,9 +49,9 @@ private:
     QElapsedTimer m_clock;
 };
 
-template <class Form> void createForm(Form*& form)
+template <class Form> void createForm(Form*& form, QWidget* parent = nullptr)
 {
-    guarded([&form] { form = new Form(); });
+    guarded([&form, parent] { form = new Form(parent); });
 }
 
 template <class Form> void destroyForm(Form*& form)
@@ -72,11 +73,14 @@ int main(int argc, char** argv)
         trace = new StartupTrace(&application);
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral("0.6.0.1"));
+    // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
 
     createForm(MainWnd);
-    createForm(Settings);
-    createForm(Results);
-    createForm(About);
+    // The dialogs belong to the main window, so that the desktop keeps each one above it.
+    createForm(Settings, MainWnd);
+    createForm(Results, MainWnd);
+    createForm(About, MainWnd);
     if (!MainWnd)
         return EXIT_FAILURE;
     if (trace)
@@ -87,6 +91,8 @@ int main(int argc, char** argv)
         MainWnd, [] { MainWnd->show(); }, Qt::QueuedConnection);
     const int status = application.exec();
 
+    // Each dialog leaves the main window's children as it goes, so the main window, destroyed
+    // last, frees none of them again.
     destroyForm(About);
     destroyForm(Results);
     // The settings dialog writes the settings file as it goes.

@@ -1,16 +1,110 @@
 #include "platform/Fonts.h"
 
+#include "platform/Cp1250.h"
+
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// What Qt's line edit keeps clear between its contents rectangle and its text, at either side.
+constexpr int kLineEditHorizontalMargin = 2;
+
+// The printable characters of code page 1250: every byte from the space up, less DEL and the C1
+// controls that its five undefined bytes decode to.
+const QString& printableCp1250()
+{
+    static const QString characters = [] {
+        std::string bytes;
+        for (int byte = 0x20; byte <= 0xFF; ++byte)
+            bytes += static_cast<char>(byte);
+        QString text = fromCp1250(bytes);
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        return text;
+    }();
+    return characters;
+}
+
+// The width, in pixels, that a one-line edit box gives its text before it scrolls it sideways:
+// the style's contents rectangle less the box's text margins and the margin Qt's line edit keeps
+// clear at either side.
+int textAreaWidth(const QLineEdit& edit)
+{
+    // The frame option as the line edit makes it for its own painting.
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth = edit.hasFrame()
+        ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+        : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                               .marginsRemoved(edit.textMargins());
+    return contents.width() - 2 * kLineEditHorizontalMargin;
+}
+
+// Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
+// edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
+// last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
+// area is cut off.
+bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area)
+{
+    const QFontMetricsF metrics(font, &edit);
+    QChar widest = u' ';
+    qreal advance = 0;
+    qreal overhang = 0;
+    for (const QChar c : printableCp1250()) {
+        const qreal width = metrics.horizontalAdvance(c);
+        if (width > advance) {
+            advance = width;
+            widest = c;
+        }
+        overhang = std::max(overhang, -metrics.rightBearing(c));
+    }
+    // The string's own advance, as the line edit lays it out.
+    const qreal line = metrics.horizontalAdvance(QString(count, widest));
+    return qRound(line) + 1 <= area && line + overhang <= area;
+}
+
+} // namespace
 
 QFont windowsFont(const char* family, int pixels)
 {
     const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
     QFont font;
-    font.setFamilies({QString::fromLatin1(family),
-        fixedPitch ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Sans")});
+    if (fixedPitch) {
+        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Mono"),
+            QStringLiteral("DejaVu Sans Mono")});
+        font.setStyleHint(QFont::TypeWriter);
+    } else {
+        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans")});
+    }
     font.setPixelSize(pixels);
     return font;
+}
+
+void fitFontToCharacters(QLineEdit& edit, int count)
+{
+    const int area = textAreaWidth(edit);
+    QFont font = edit.font();
+    for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (charactersFit(font, edit, count, area))
+            break;
+    }
+    if (font != edit.font())
+        edit.setFont(font);
 }

@@ -359,6 +359,61 @@ private Q_SLOTS:
         QCOMPARE(events, (std::vector<std::string>{"enter", "leave"}));
     }
 
+    // A label hidden under the pointer, by itself or with its window, has left it: the leave look
+    // and one OnMouseLeave at the hiding, none again when the pointer moves on or the label is
+    // shown again, and the hover as before once the pointer comes back. The pointer moves by the
+    // window system's mouse events, as a real one does.
+    void hiddenUnderThePointerHasLeft_data()
+    {
+        QTest::addColumn<bool>("wholeWindow");
+        QTest::newRow("label hidden") << false;
+        QTest::newRow("window hidden") << true;
+    }
+    void hiddenUnderThePointerHasLeft()
+    {
+        QFETCH(bool, wholeWindow);
+        QWidget elsewhere;
+        elsewhere.setGeometry(0, 0, 40, 40);
+        QWidget window;
+        window.setGeometry(200, 200, 200, 60);
+        auto* label = new TkivUrlLabel(&window);
+        label->setText(QStringLiteral("odkaz"));
+        label->move(10, 10);
+        label->adjustSize();
+        std::vector<std::string> events;
+        label->setOnMouseEnter([&](TkivUrlLabel*) { events.push_back("enter"); });
+        label->setOnMouseLeave([&](TkivUrlLabel*) { events.push_back("leave"); });
+        elsewhere.show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseMove(label, label->rect().center());
+        QCOMPARE(events, std::vector<std::string>{"enter"});
+        QCOMPARE(label->fontColor(), TkivUrlLabel::clBlue);
+        if (wholeWindow)
+            window.hide();
+        else
+            label->hide();
+        QCOMPARE(events, (std::vector<std::string>{"enter", "leave"}));
+        QCOMPARE(label->fontColor(), TkivUrlLabel::clNavy);
+        QVERIFY(!label->font().underline());
+
+        QTest::mouseMove(&elsewhere, elsewhere.rect().center());
+        window.show();
+        label->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseMove(&elsewhere, QPoint(5, 5));
+        QCOMPARE(events, (std::vector<std::string>{"enter", "leave"}));
+        QCOMPARE(label->fontColor(), TkivUrlLabel::clNavy);
+        QVERIFY(!label->font().underline());
+
+        QTest::mouseMove(label, label->rect().center());
+        QTest::mouseMove(&elsewhere, elsewhere.rect().center());
+        QCOMPARE(events, (std::vector<std::string>{"enter", "leave", "enter", "leave"}));
+        QCOMPARE(label->fontColor(), TkivUrlLabel::clNavy);
+    }
+
     // A click opens the full address and nothing else: no mouse event is passed on to the parent.
     void clickOpensTheAddressOnly()
     {

@@ -70,9 +70,9 @@ public:
     void createForms()
     {
         MainWnd = new TMainWnd();
-        Settings = new TSettings();
-        Results = new TResults();
-        About = new TAbout();
+        Settings = new TSettings(MainWnd);
+        Results = new TResults(MainWnd);
+        About = new TAbout(MainWnd);
     }
 
     int soundsPlayed() const

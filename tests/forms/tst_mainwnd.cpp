@@ -131,6 +131,17 @@ private:
             send(step);
     }
 
+    // On the offscreen platform a closed popup keeps the activation, which a window system gives
+    // back to the window the popup came from; the window's focus widget shows then. (The popup
+    // is a transient of the window, so the window counts as active and activateWindow() would
+    // ask for nothing.)
+    void reactivateAfterPopup()
+    {
+        if (QGuiApplication::focusWindow() != MainWnd->windowHandle())
+            MainWnd->windowHandle()->requestActivate();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == MainWnd->windowHandle());
+    }
+
     void typeLine(const QString& line)
     {
         for (const QChar c : line)
@@ -189,7 +200,12 @@ private Q_SLOTS:
         QCOMPARE(control->width(), row->autoSize ? control->sizeHint().width() : row->width);
         QCOMPARE(control->font().family(),
             QLatin1String(row->fontFamily ? row->fontFamily : "MS Sans Serif"));
-        QCOMPARE(control->font().pixelSize(), row->fontPixels);
+        // Where the face is too wide for a whole line the boxes take a smaller height of it
+        // (tst_boxfont).
+        if (row->kind == TMainWnd::Kind::Edit)
+            QVERIFY(control->font().pixelSize() <= row->fontPixels);
+        else
+            QCOMPARE(control->font().pixelSize(), row->fontPixels);
         QCOMPARE(control->font().bold(), row->bold);
         if (row->background != 0)
             QCOMPARE(baseOf(control), QColor(row->background));
@@ -572,6 +588,140 @@ private Q_SLOTS:
         QCOMPARE(MainWnd->Predloha->text(), kLine.toLower());
         QCOMPARE(MainWnd->Text->text(), QStringLiteral("A"));
         QVERIFY(MainWnd->isLowerCaseChosen());
+    }
+
+    // The line generator draws from all but the last word, so with "Abc" and "Zzz" every line is
+    // the same: a line Ctrl+Z brought back into the typing box would complete the next one.
+    void ctrlZBringsNoFinishedLineBack()
+    {
+        start("Abc\r\nZzz\r\n");
+        Settings->TextLines->setValue(3);
+        const QString line = MainWnd->Predloha->text();
+        QVERIFY(line.startsWith(QLatin1String("Abc Abc")));
+        typeLine(line);
+        QCOMPARE(MainWnd->exercise().LinesDone(), 1);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QCOMPARE(MainWnd->exercise().LinesDone(), 1);
+        QVERIFY(m_fixture->modals.empty());
+        QVERIFY(MainWnd->Text->isEnabled());
+    }
+
+    // Whatever text the window sets in the two boxes leaves nothing to undo in either.
+    void theWindowsTextsLeaveNothingToUndo_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("wholeLine");
+        QTest::newRow("shown") << "" << false;
+        QTest::newRow("new line") << "" << true;
+        QTest::newRow("start again") << "A b c <F2>" << false;
+        QTest::newRow("start again after a wrong key") << "A x <F2>" << false;
+        QTest::newRow("typed, then cleared") << "A b" << false;
+    }
+
+    void theWindowsTextsLeaveNothingToUndo()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, wholeLine);
+        start();
+        Settings->TextLines->setValue(5);
+        type(keys);
+        if (wholeLine)
+            typeLine(kLine);
+        if (!keys.contains(QLatin1String("<F2>")) && !wholeLine)
+            MainWnd->clearTypedText();
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QVERIFY(!MainWnd->Text->isUndoAvailable());
+        // A read-only box reports no undo at all; its history shows once it may be edited.
+        MainWnd->Predloha->setReadOnly(false);
+        QVERIFY(!MainWnd->Predloha->isUndoAvailable());
+        MainWnd->Predloha->setReadOnly(true);
+        QTest::keyClick(MainWnd->Text, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MainWnd->Text->text(), QString());
+        QCOMPARE(MainWnd->Predloha->text(), kLine);
+    }
+
+    // A menu that closes without a command gives the focus back where it was, so the next keys
+    // reach the typing box; Qt's menu bar would keep it after Escape until a second Escape.
+    void aMenuClosedWithoutACommandGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("typingBoxEnabled");
+        QTest::newRow("Súbor, Escape") << "Sbor1"
+                                       << "escape" << true;
+        QTest::newRow("Pomocník, Escape") << "Pomocnk1"
+                                          << "escape" << true;
+        QTest::newRow("Súbor, Left then Escape") << "Sbor1"
+                                                 << "left escape" << true;
+        QTest::newRow("Súbor, a click on its title") << "Sbor1"
+                                                     << "title" << true;
+        QTest::newRow("Súbor, a click into the window") << "Sbor1"
+                                                        << "window" << true;
+        // A finished exercise: the window itself holds the focus, never the template box.
+        QTest::newRow("typing box disabled, Escape") << "Sbor1"
+                                                     << "escape" << false;
+    }
+
+    void aMenuClosedWithoutACommandGivesTheFocusBack()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, close);
+        QFETCH(bool, typingBoxEnabled);
+        start();
+        type(QStringLiteral("A b"));
+        if (!typingBoxEnabled)
+            MainWnd->setTypingBoxEnabled(false);
+        QWidget* const focusBefore = QApplication::focusWidget();
+        QCOMPARE(focusBefore, typingBoxEnabled ? MainWnd->Text : static_cast<QWidget*>(MainWnd));
+        auto* const opened = MainWnd->findChild<QMenu*>(menu);
+        const QPoint title = MainWnd->Menu->actionGeometry(opened->menuAction()).center();
+        QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (close == QLatin1String("title")) {
+            QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        } else if (close == QLatin1String("window")) {
+            // A click outside a popup closes it and goes nowhere else.
+            const QPoint at = MainWnd->vetrink->mapToGlobal(QPoint(4, 4));
+            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(at));
+        } else {
+            for (const QString& key : close.split(u' ')) {
+                popup = QApplication::activePopupWidget();
+                QVERIFY(popup);
+                QTest::keyClick(
+                    popup, key == QLatin1String("left") ? Qt::Key_Left : Qt::Key_Escape);
+            }
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCoreApplication::processEvents();
+        reactivateAfterPopup();
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+        QVERIFY(!MainWnd->Predloha->hasSelectedText());
+        type(QStringLiteral("g h"));
+        QCOMPARE(MainWnd->Text->text(),
+            typingBoxEnabled ? QStringLiteral("Abgh") : QStringLiteral("Ab"));
+        QVERIFY(m_fixture->modals.empty());
+    }
+
+    // A command chosen from the menu runs as before; the focus is where the command leaves it.
+    void aMenuCommandStillRuns()
+    {
+        start();
+        type(QStringLiteral("A b"));
+        const QPoint title
+            = MainWnd->Menu->actionGeometry(MainWnd->Pomocnk1->menuAction()).center();
+        QTest::mouseClick(MainWnd->Menu, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(QApplication::activePopupWidget() == MainWnd->Pomocnk1);
+        const QRect item = MainWnd->Pomocnk1->actionGeometry(MainWnd->Oprograme1);
+        QTest::mouseClick(MainWnd->Pomocnk1, Qt::LeftButton, Qt::NoModifier, item.center());
+        QTRY_COMPARE(m_fixture->modals, std::vector<QDialog*>{About});
+        QCoreApplication::processEvents();
+        reactivateAfterPopup();
+        QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
+        type(QStringLiteral("c"));
+        QCOMPARE(MainWnd->Text->text(), QStringLiteral("Abc"));
     }
 
     void quitAndTheCloseBoxEndTheProgram_data()

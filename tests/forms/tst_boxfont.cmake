@@ -1,0 +1,8 @@
+# The same test again at the device pixel ratios of common screens, each a run of its own: Qt reads
+# QT_SCALE_FACTOR once, when the application starts.
+foreach(scale IN ITEMS 1.25 1.5 2)
+    add_test(NAME tst_boxfont_scale_${scale} COMMAND tst_boxfont
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(tst_boxfont_scale_${scale} PROPERTIES
+        ENVIRONMENT "${VETRINK_TEST_ENVIRONMENT};QT_SCALE_FACTOR=${scale}" TIMEOUT 120)
+endforeach()

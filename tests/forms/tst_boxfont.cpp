@@ -1,0 +1,220 @@
+// The template and typing boxes show a whole line of the longest kind, 40 of the widest letters,
+// in whichever fixed-pitch face the system gives: no letter is cut off at the right and the typing
+// box never scrolls its text. CTest runs this at device pixel ratios 1, 1.25, 1.5 and 2
+// (QT_SCALE_FACTOR, tst_boxfont.cmake).
+
+#include "MainWindowFixture.h"
+
+#include "platform/Cp1250.h"
+#include "platform/Fonts.h"
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kLongestLine = 40;
+constexpr int kFormPixels = 27;
+
+// The widest printable character of code page 1250 in `font`, as drawn in `box`.
+QChar widestCharacter(const QFont& font, const QLineEdit& box)
+{
+    const QFontMetricsF metrics(font, &box);
+    QChar widest = u' ';
+    for (int byte = 0x21; byte <= 0xFF; ++byte) {
+        const QString c = fromCp1250(std::string(1, char(byte)));
+        if (c[0].category() == QChar::Other_Control)
+            continue;
+        if (metrics.horizontalAdvance(c[0]) > metrics.horizontalAdvance(widest))
+            widest = c[0];
+    }
+    return widest;
+}
+
+// The width the box's text may take: its style's contents rectangle less the text margins and the
+// two pixels the line edit keeps clear at either side.
+int areaOf(const QLineEdit& box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.rect = box.contentsRect();
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    option.state |= QStyle::State_Sunken;
+    return box.style()
+               ->subElementRect(QStyle::SE_LineEditContents, &option, &box)
+               .marginsRemoved(box.textMargins())
+               .width()
+        - 4;
+}
+
+struct Measure {
+    qreal advance; // of the widest character
+    qreal line; // of a line of the longest kind made of it
+    qreal overhang; // the most that any character's ink reaches past its advance
+    int area;
+    // The line edit scrolls a text whose width, rounded, and the cursor's pixel do not fit; a last
+    // letter whose ink reaches past the area is cut off.
+    bool fits() const { return qRound(line) + 1 <= area && line + overhang <= area; }
+};
+
+Measure measure(const QFont& font, const QLineEdit& box)
+{
+    const QFontMetricsF metrics(font, &box);
+    const QChar widest = widestCharacter(font, box);
+    qreal overhang = 0;
+    for (int byte = 0x21; byte <= 0xFF; ++byte) {
+        const QString c = fromCp1250(std::string(1, char(byte)));
+        overhang = std::max(overhang, -metrics.rightBearing(c[0]));
+    }
+    return {metrics.horizontalAdvance(widest),
+        metrics.horizontalAdvance(QString(kLongestLine, widest)), overhang, areaOf(box)};
+}
+
+int cursorX(QLineEdit* box)
+{
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+}
+
+void typeCharacter(QLineEdit* box, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &release);
+}
+
+// Types `text` into the box key by key and tells whether its first character is drawn at the end
+// where it was drawn after the first key: the box has not scrolled. Both the cursor's place and the
+// pixels of the first character's left half are compared.
+bool firstCharacterStays(QLineEdit* box, const QString& text)
+{
+    box->setText(QString());
+    const int start = cursorX(box);
+    typeCharacter(box, text[0]);
+    const QImage first = box->grab().toImage();
+    const int afterFirst = cursorX(box);
+    for (const QChar c : text.mid(1))
+        typeCharacter(box, c);
+    const QImage all = box->grab().toImage();
+    const int afterAll = cursorX(box);
+
+    const QFontMetricsF metrics(box->font(), box);
+    const int expected
+        = qRound(metrics.horizontalAdvance(text)) - qRound(metrics.horizontalAdvance(text.left(1)));
+    if (std::abs(afterAll - afterFirst - expected) > 1)
+        return false;
+    const qreal ratio = first.devicePixelRatio();
+    const int columns = int((start + metrics.horizontalAdvance(text[0]) / 2) * ratio);
+    return first.copy(0, 0, columns, first.height()) == all.copy(0, 0, columns, all.height());
+}
+
+} // namespace
+
+class TestBoxFont : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindowFixture> m_fixture;
+
+    void start()
+    {
+        m_fixture->writeWordList("Abcdefg\r\n");
+        m_fixture->createForms();
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+        Settings->TextLines->setValue(5);
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<MainWindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    // The face the system resolves, as the window sets it up: both boxes alike, the form's height
+    // where a whole line fits at it and otherwise the largest height at which it does.
+    void theWindowsBoxesFitALongestLine()
+    {
+        start();
+        QLineEdit* const box = MainWnd->Text;
+        QCOMPARE(MainWnd->Predloha->font(), box->font());
+        QCOMPARE(MainWnd->Predloha->size(), box->size());
+        QCOMPARE(areaOf(*MainWnd->Predloha), areaOf(*box));
+        QFont font = box->font();
+        const Measure chosen = measure(font, *box);
+        qInfo("face %s, %d px, scale %.2f: widest %.3f px, 40 of them %.2f px, overhang %.2f px, "
+              "text area %d px",
+            qPrintable(QFontInfo(font).family()), font.pixelSize(), box->devicePixelRatioF(),
+            chosen.advance, chosen.line, chosen.overhang, chosen.area);
+        QVERIFY(chosen.fits());
+        if (font.pixelSize() < kFormPixels) {
+            font.setPixelSize(font.pixelSize() + 1);
+            QVERIFY(!measure(font, *box).fits());
+        }
+        QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(font, *box))));
+        QVERIFY(firstCharacterStays(box, QString(kLongestLine, u'ť')));
+    }
+
+    // Every fixed-pitch face the system may give for "Courier New", where installed.
+    void eachFixedPitchFaceFits_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Liberation Mono") << QStringLiteral("Liberation Mono");
+        QTest::newRow("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("Courier New") << QStringLiteral("Courier New");
+    }
+
+    void eachFixedPitchFaceFits()
+    {
+        QFETCH(QString, face);
+        start();
+        QLineEdit* const box = MainWnd->Text;
+        QFont font(face);
+        font.setPixelSize(kFormPixels);
+        font.setBold(true);
+        if (QFontInfo(font).family() != face)
+            QSKIP("the face is not installed");
+        const Measure atForm = measure(font, *box);
+        box->setFont(font);
+        fitFontToCharacters(*box, kLongestLine);
+        const QFont fitted = box->font();
+        QCOMPARE(fitted.family(), face);
+        QVERIFY(fitted.bold());
+        const Measure chosen = measure(fitted, *box);
+        qInfo("face %s, scale %.2f: at %d px widest %.3f px, 40 of them %.2f px; at %d px widest "
+              "%.3f px, 40 of them %.2f px, overhang %.2f px; text area %d px",
+            qPrintable(face), box->devicePixelRatioF(), kFormPixels, atForm.advance, atForm.line,
+            fitted.pixelSize(), chosen.advance, chosen.line, chosen.overhang, chosen.area);
+        QVERIFY(chosen.fits());
+        if (atForm.fits()) {
+            QCOMPARE(fitted.pixelSize(), kFormPixels);
+        } else {
+            QVERIFY(fitted.pixelSize() < kFormPixels);
+            QFont larger = fitted;
+            larger.setPixelSize(fitted.pixelSize() + 1);
+            const Measure tooLarge = measure(larger, *box);
+            QVERIFY(!tooLarge.fits());
+            // One pixel more and the box would scroll: the measure is the line edit's own.
+            if (qRound(tooLarge.line) + 1 > tooLarge.area) {
+                box->setFont(larger);
+                QVERIFY(!firstCharacterStays(
+                    box, QString(kLongestLine, widestCharacter(larger, *box))));
+                box->setFont(fitted);
+            }
+        }
+        QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(fitted, *box))));
+    }
+};
+
+QTEST_MAIN(TestBoxFont)
+#include "tst_boxfont.moc"
