@@ -3,8 +3,8 @@
 // ALSA, the longest stall of the caller while the sound server is stopped (SIGSTOP), and the
 // wake-ups of a quiet program. Two devices: the tests' file device, writing to /dev/null, and a
 // real PulseAudio server with a null sink, started here for the user running the benchmark,
-// reached through ALSA's pulse plugin and ended here. Without `pulseaudio` the PulseAudio rows are
-// skipped.
+// reached through ALSA's pulse plugin and ended here. Without `pulseaudio` (or without the plugin)
+// the PulseAudio rows are left out, with a line that says so.
 
 #include "components/WavePlay.h"
 #include "platform/MemoryStream.h"
@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +34,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +96,25 @@ public:
 
     void stop() { ::kill(pid, SIGSTOP); }
     void resume() { ::kill(pid, SIGCONT); }
+
+    void end()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGCONT);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid = -1;
+    }
 
 private:
     PulseServer()
@@ -160,25 +181,6 @@ private:
     }
     ~PulseServer() { end(); }
 
-    void end()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGCONT);
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid = -1;
-    }
-
     static std::string findProgram(const std::string& name)
     {
         const char* path = std::getenv("PATH");
@@ -232,10 +234,6 @@ class Bench {
 public:
     Bench(benchmark::State& state, const char* device, std::chrono::milliseconds idleClose)
     {
-        if (std::strcmp(device, kPulseDevice) == 0 && !PulseServer::get().running()) {
-            state.SkipWithError(PulseServer::get().whyNot().c_str());
-            return;
-        }
         service = std::make_unique<AlsaSoundService>();
         service->setIdleClose(idleClose);
         service->setDeviceName(device);
@@ -477,50 +475,72 @@ void BM_MissingDeviceFails(benchmark::State& state)
 constexpr int kKeys = 50;
 constexpr int kSounds = 10;
 
+// Why the PulseAudio rows cannot run; empty when they can. Starts the server.
+std::string pulseProblem()
+{
+    PulseServer& server = PulseServer::get();
+    if (!server.running())
+        return server.whyNot();
+    AlsaSoundService probe;
+    probe.setDeviceName(kPulseDevice);
+    waitFor([&] { return probe.deviceState() != AlsaSoundService::DeviceState::Unknown; });
+    if (probe.deviceState() != AlsaSoundService::DeviceState::Working)
+        return "ALSA's pulse plugin does not reach the server (Debian: libasound2-plugins)";
+    return {};
+}
+
+template <typename... Args>
+void add(const char* name, int iterations, benchmark::TimeUnit unit, Args&&... args)
+{
+    benchmark::RegisterBenchmark(name, std::forward<Args>(args)...)
+        ->UseManualTime()
+        ->Unit(unit)
+        ->Iterations(iterations);
+}
+
+void registerBenchmarks(bool withPulse)
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    add("BM_WrongKeyWhileASoundPlays/File", kKeys, kMicrosecond, BM_WrongKeyWhileASoundPlays,
+        kFileDevice);
+    if (withPulse) {
+        add("BM_WrongKeyWhileASoundPlays/Pulse", kKeys, kMicrosecond, BM_WrongKeyWhileASoundPlays,
+            kPulseDevice);
+        add("BM_WrongKeyWithTheServerStopped/DeviceOpen", kKeys, kMicrosecond,
+            BM_WrongKeyWithTheServerStopped, true);
+        add("BM_WrongKeyWithTheServerStopped/DeviceClosed", kKeys, kMicrosecond,
+            BM_WrongKeyWithTheServerStopped, false);
+    }
+    add("BM_SoundStart/FileKeptOpen", kKeys, kMicrosecond, BM_SoundStart, kFileDevice, true);
+    if (withPulse) {
+        add("BM_SoundStart/PulseKeptOpen", kSounds, kMicrosecond, BM_SoundStart, kPulseDevice,
+            true);
+        add("BM_SoundStart/PulseClosedAfterEach", kSounds, kMicrosecond, BM_SoundStart,
+            kPulseDevice, false);
+        add("BM_QuietWakeups/PulseKeptOpen", 5, kMillisecond, BM_QuietWakeups, kPulseDevice, true);
+        add("BM_QuietWakeups/PulseClosed", 5, kMillisecond, BM_QuietWakeups, kPulseDevice, false);
+    }
+    add("BM_StopLoopingSound/File", kKeys, kMicrosecond, BM_StopLoopingSound, kFileDevice);
+    if (withPulse)
+        add("BM_StopLoopingSound/Pulse", kSounds, kMicrosecond, BM_StopLoopingSound, kPulseDevice);
+    add("BM_MissingDeviceFails", kKeys, kMicrosecond, BM_MissingDeviceFails);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(BM_WrongKeyWhileASoundPlays, File, kFileDevice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_WrongKeyWhileASoundPlays, Pulse, kPulseDevice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_WrongKeyWithTheServerStopped, DeviceOpen, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_WrongKeyWithTheServerStopped, DeviceClosed, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_SoundStart, FileKeptOpen, kFileDevice, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_SoundStart, PulseKeptOpen, kPulseDevice, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kSounds);
-BENCHMARK_CAPTURE(BM_SoundStart, PulseClosedAfterEach, kPulseDevice, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kSounds);
-BENCHMARK_CAPTURE(BM_QuietWakeups, PulseKeptOpen, kPulseDevice, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_QuietWakeups, PulseClosed, kPulseDevice, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_StopLoopingSound, File, kFileDevice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kKeys);
-BENCHMARK_CAPTURE(BM_StopLoopingSound, Pulse, kPulseDevice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kSounds);
-BENCHMARK(BM_MissingDeviceFails)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kKeys);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::string problem = pulseProblem();
+    if (!problem.empty())
+        std::fprintf(
+            stderr, "sound_bench: %s; the PulseAudio rows are left out.\n", problem.c_str());
+    registerBenchmarks(problem.empty());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PulseServer::get().end();
+    return 0;
+}
