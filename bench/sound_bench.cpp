@@ -1,6 +1,10 @@
-// The cost of the error sound: how long the wave player's Play takes on an asynchronous request,
-// whether it allocates, and how soon the first samples reach ALSA. The sound goes to the tests'
-// file device, writing to /dev/null, so no sound card is needed.
+// The cost of the error sound on the user-interface thread: what the wave player's Play costs at a
+// wrong key while a sound still plays, how long the worker then takes to get the first samples to
+// ALSA, the longest stall of the caller while the sound server is stopped (SIGSTOP), and the
+// wake-ups of a quiet program. Two devices: the tests' file device, writing to /dev/null, and a
+// real PulseAudio server with a null sink, started here for the user running the benchmark,
+// reached through ALSA's pulse plugin and ended here. Without `pulseaudio` (or without the plugin)
+// the PulseAudio rows are left out, with a line that says so.
 
 #include "components/WavePlay.h"
 #include "platform/MemoryStream.h"
@@ -10,131 +14,533 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <new>
+#include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct UseTestDevice {
-    UseTestDevice()
-    {
-        setenv("ALSA_CONFIG_PATH", VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf", 1);
-    }
-} useTestDevice;
+using Clock = std::chrono::steady_clock;
 
-struct Setup {
-    Setup()
+// A folder of the benchmark's own for the ALSA configuration and the sound server's files,
+// removed at the end.
+struct WorkDirectory {
+    WorkDirectory()
     {
-        service.setDeviceName("vetrink_file:FILE=/dev/null");
-        SoundService::setProgram(&service);
-        std::ifstream in(VETRINK_SOURCE_DIR "/resources/sound/error.wav", std::ios::binary);
-        const std::vector<char> sound((std::istreambuf_iterator<char>(in)), {});
-        player.Sound()->Write(sound.data(), std::int64_t(sound.size()));
+        char pattern[] = "/tmp/vetrink-sound-bench-XXXXXX";
+        if (::mkdtemp(pattern))
+            path = pattern;
     }
-    ~Setup() { SoundService::setProgram(nullptr); }
-
-    void waitIdle()
+    ~WorkDirectory()
     {
-        while (service.busy())
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
     }
-
-    AlsaSoundService service;
-    TWavePlayer player{nullptr};
+    std::string path;
 };
 
-void run(benchmark::State& state, bool warm)
+WorkDirectory& workDirectory()
 {
-    Setup setup;
-    setup.service.setIdleClose(std::chrono::milliseconds(warm ? 10000 : 0));
-    setup.player.Play(); // the first sound opens the device and starts the worker
-    setup.waitIdle();
-    double firstSamples = 0;
-    long calls = 0;
+    static WorkDirectory dir;
+    return dir;
+}
+
+// The tests' devices, and "vetrink_pulse" through ALSA's pulse plugin. Set before ALSA first
+// reads its configuration, which the first sound service does.
+struct AlsaConfiguration {
+    AlsaConfiguration()
+    {
+        const std::string conf = workDirectory().path + "/asound.conf";
+        std::ofstream(conf) << "<" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf>\n"
+                            << "pcm.vetrink_pulse {\n    type pulse\n}\n";
+        setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    }
+} alsaConfiguration;
+
+constexpr const char* kFileDevice = "vetrink_file:FILE=/dev/null";
+constexpr const char* kPulseDevice = "vetrink_pulse";
+
+// A PulseAudio server of the benchmark's own, with one null sink, reached through a socket in the
+// work folder. Started at the first use and ended at exit (and with the benchmark, should it die).
+class PulseServer {
+public:
+    static PulseServer& get()
+    {
+        static PulseServer server;
+        return server;
+    }
+
+    bool running() const { return pid > 0; }
+    const std::string& whyNot() const { return problem; }
+
+    void stop() { ::kill(pid, SIGSTOP); }
+    void resume() { ::kill(pid, SIGCONT); }
+
+    void end()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGCONT);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid = -1;
+    }
+
+private:
+    PulseServer()
+    {
+        const std::string program = findProgram("pulseaudio");
+        if (program.empty()) {
+            problem = "pulseaudio is not installed (Debian: pulseaudio libasound2-plugins)";
+            return;
+        }
+        const std::string dir = workDirectory().path + "/pulse";
+        std::filesystem::create_directories(dir + "/run");
+        const std::string socketPath = dir + "/native";
+        const std::string clientConf = dir + "/client.conf";
+        std::ofstream(clientConf) << "autospawn = no\n";
+
+        std::vector<std::string> args
+            = {program, "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                "--log-target=stderr", "--log-level=error", "--load=module-null-sink",
+                "--load=module-native-protocol-unix socket=" + socketPath + " auth-anonymous=1"};
+        std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir,
+            "PULSE_RUNTIME_PATH=" + dir + "/run", "PULSE_STATE_PATH=" + dir, "PATH=/usr/bin:/bin"};
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string log = dir + "/server.log";
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (child < 0) {
+            problem = std::string("cannot start pulseaudio: ") + std::strerror(errno);
+            return;
+        }
+        pid = child;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!accepts(socketPath)) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                problem = "pulseaudio did not start";
+                return;
+            }
+            if (Clock::now() > deadline) {
+                end();
+                problem = "pulseaudio did not start in time";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+        setenv("PULSE_CLIENTCONFIG", clientConf.c_str(), 1);
+    }
+    ~PulseServer() { end(); }
+
+    static std::string findProgram(const std::string& name)
+    {
+        const char* path = std::getenv("PATH");
+        const std::string dirs = std::string(path ? path : "") + ":/usr/bin:/bin";
+        for (std::size_t start = 0; start < dirs.size();) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+            if (end > start && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+
+    static bool accepts(const std::string& socketPath)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    pid_t pid = -1;
+    std::string problem;
+};
+
+std::vector<char> errorSound()
+{
+    std::ifstream in(VETRINK_SOURCE_DIR "/resources/sound/error.wav", std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The main window's player (all flags False) on a service of its own, whose device has opened.
+class Bench {
+public:
+    Bench(benchmark::State& state, const char* device, std::chrono::milliseconds idleClose)
+    {
+        service = std::make_unique<AlsaSoundService>();
+        service->setIdleClose(idleClose);
+        service->setDeviceName(device);
+        SoundService::setProgram(service.get());
+        player = std::make_unique<TWavePlayer>(nullptr);
+        const std::vector<char> sound = errorSound();
+        player->Sound()->Write(sound.data(), std::int64_t(sound.size()));
+        if (!waitFor(
+                [&] { return service->deviceState() != AlsaSoundService::DeviceState::Unknown; })
+            || service->deviceState() != AlsaSoundService::DeviceState::Working) {
+            state.SkipWithError("the sound device does not open");
+            end();
+        }
+    }
+    ~Bench() { end(); }
+
+    bool ready() const { return player != nullptr; }
+
+    bool waitIdle()
+    {
+        return waitFor([&] { return !service->busy(); });
+    }
+
+    // Plays the sound until its first samples are in, then stops it. (A sound server with a null
+    // sink reports two seconds of sound still to come at the end of each sound.)
+    bool startAndStop()
+    {
+        const auto before = service->lastStartLatency();
+        player->Play();
+        const bool started = waitFor([&] { return service->lastStartLatency() != before; });
+        player->Stop();
+        return waitIdle() && started;
+    }
+
+    // One wrong key: the wave player's Play, timed on the calling thread.
+    double timedPlay()
+    {
+        const auto start = Clock::now();
+        player->Play();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    std::unique_ptr<AlsaSoundService> service;
+    std::unique_ptr<TWavePlayer> player;
+
+private:
+    void end()
+    {
+        player.reset();
+        if (service)
+            waitIdle();
+        SoundService::setProgram(nullptr);
+        service.reset();
+    }
+};
+
+// The figures of a run of keys: median, 99th percentile and longest, in microseconds.
+void report(benchmark::State& state, std::vector<double>& seconds)
+{
+    if (seconds.empty())
+        return;
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_us"] = seconds[seconds.size() / 2] * 1e6;
+    state.counters["p99_us"] = seconds[seconds.size() * 99 / 100] * 1e6;
+    state.counters["max_us"] = seconds.back() * 1e6;
+}
+
+constexpr auto kKeptOpen = std::chrono::milliseconds(30000);
+constexpr auto kClosedAfterEach = std::chrono::milliseconds(0);
+
+// A wrong key every 10 ms, well inside the 84 ms of the error sound: each Play stops the sound of
+// the key before and starts it anew. The null device behind the file device takes a sound as fast
+// as it comes, so there a looping sound of another player is started before each key, for the
+// key to stop.
+constexpr auto kKeyGap = std::chrono::milliseconds(10);
+
+void BM_WrongKeyWhileASoundPlays(benchmark::State& state, const char* device)
+{
+    Bench bench(state, device, kKeptOpen);
+    if (!bench.ready())
+        return;
+    const bool instantDevice = std::strcmp(device, kFileDevice) == 0;
+    TWavePlayer other(nullptr);
+    other.setLoop(true);
+    other.setStopOthers(true);
+    const std::vector<char> sound = errorSound();
+    other.Sound()->Write(sound.data(), std::int64_t(sound.size()));
+    bench.player->Play();
+    std::vector<double> seconds;
+    long playing = 0;
     AllocationCounter::allocations = 0;
     for (auto _ : state) {
+        std::this_thread::sleep_for(kKeyGap);
+        if (instantDevice)
+            other.Play();
+        playing += bench.service->busy();
         AllocationCounter::counting = true;
-        const auto start = std::chrono::steady_clock::now();
-        setup.player.Play();
-        const auto end = std::chrono::steady_clock::now();
+        const double t = bench.timedPlay();
         AllocationCounter::counting = false;
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        setup.waitIdle();
-        firstSamples
-            += std::chrono::duration<double, std::micro>(setup.service.lastStartLatency()).count();
-        ++calls;
+        state.SetIterationTime(t);
+        seconds.push_back(t);
     }
-    state.counters["first_samples_us"] = firstSamples / double(calls);
-    state.counters["allocations_per_play"] = double(AllocationCounter::allocations) / double(calls);
+    report(state, seconds);
+    // The share of keys that met a sound still playing, and what the caller allocated per key.
+    state.counters["while_playing"] = double(playing) / double(seconds.size());
+    state.counters["allocations_per_key"]
+        = double(AllocationCounter::allocations) / double(seconds.size());
 }
 
-// The device is open from the sound before, as while someone types.
-void BM_PlayAsync(benchmark::State& state)
+// The sound server stopped (SIGSTOP), as when it hangs: the longest that a wrong key holds up the
+// caller. The device is open from a sound just before, or closed after it.
+void BM_WrongKeyWithTheServerStopped(benchmark::State& state, bool deviceOpen)
 {
-    run(state, true);
-}
-// Every sound opens the device again, as after a pause in typing.
-void BM_PlayAsyncDeviceClosed(benchmark::State& state)
-{
-    run(state, false);
-}
-
-// How soon a stop ends a looping sound that is being written: the stop request returns only when
-// the sound is over.
-void BM_StopLoopingSound(benchmark::State& state)
-{
-    Setup setup;
-    setup.service.setIdleClose(std::chrono::milliseconds(10000));
-    setup.player.setLoop(true);
+    Bench bench(state, kPulseDevice, deviceOpen ? kKeptOpen : kClosedAfterEach);
+    if (!bench.ready() || !bench.startAndStop())
+        return;
+    PulseServer::get().stop();
+    std::vector<double> seconds;
     for (auto _ : state) {
-        setup.player.Play();
-        // Let the worker get into its writing before the stop comes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const auto start = std::chrono::steady_clock::now();
-        setup.player.Stop();
-        const auto end = std::chrono::steady_clock::now();
-        if (setup.service.busy()) {
-            state.SkipWithError("the sound went on after the stop returned");
+        std::this_thread::sleep_for(kKeyGap);
+        const double t = bench.timedPlay();
+        state.SetIterationTime(t);
+        seconds.push_back(t);
+    }
+    // 1 when the worker was still held by the server at the end: the case measured.
+    state.counters["worker_held"] = bench.service->busy();
+    PulseServer::get().resume();
+    report(state, seconds);
+}
+
+// From the request to the first samples handed to ALSA, on the worker: with the device kept open
+// between sounds, and closed after each one.
+void BM_SoundStart(benchmark::State& state, const char* device, bool keptOpen)
+{
+    Bench bench(state, device, keptOpen ? kKeptOpen : kClosedAfterEach);
+    if (!bench.ready())
+        return;
+    std::vector<double> start;
+    for (auto _ : state) {
+        if (!bench.startAndStop()) {
+            state.SkipWithError("a sound did not start or end");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double t = std::chrono::duration<double>(bench.service->lastStartLatency()).count();
+        state.SetIterationTime(t);
+        start.push_back(t);
+    }
+    std::sort(start.begin(), start.end());
+    if (!start.empty())
+        state.counters["median_us"] = start[start.size() / 2] * 1e6;
+}
+
+// Context switches of the process's threads other than the calling one: each is a wake-up.
+long wakeupsOfOtherThreads()
+{
+    long total = 0;
+    const std::string self = std::to_string(::gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+                || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+// Wake-ups per second of the sound's threads (the worker's and the sound library's) while nobody
+// types, after a sound: with the device kept open, and closed after the sound.
+void BM_QuietWakeups(benchmark::State& state, const char* device, bool keptOpen)
+{
+    Bench bench(state, device, keptOpen ? kKeptOpen : kClosedAfterEach);
+    if (!bench.ready() || !bench.startAndStop())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long wakeups = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const long before = wakeupsOfOtherThreads();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        wakeups += wakeupsOfOtherThreads() - before;
+        seconds += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["wakeups_per_s"] = double(wakeups) / seconds;
+}
+
+// A stop ending a looping sound: the caller only hands it over; the worker puts the sound down.
+void BM_StopLoopingSound(benchmark::State& state, const char* device)
+{
+    Bench bench(state, device, kKeptOpen);
+    if (!bench.ready())
+        return;
+    bench.player->setLoop(true);
+    for (auto _ : state) {
+        bench.player->Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto start = Clock::now();
+        bench.player->Stop();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!bench.waitIdle()) {
+            state.SkipWithError("the sound went on after the stop");
+            break;
+        }
     }
 }
 
-// How soon a play request fails when there is no such sound device.
+// A play request on a device that is not there fails at once.
 void BM_MissingDeviceFails(benchmark::State& state)
 {
-    Setup setup;
-    setup.service.setDeviceName("vetrink_no_such_device");
-    const void* image = setup.player.Sound()->Memory();
-    const auto size = static_cast<std::size_t>(setup.player.Sound()->Size());
-    // The program's first request also has ALSA read its configuration.
-    setup.service.sndPlaySound(image, SND_ASYNC | SND_NOSTOP | SND_MEMORY, size);
+    AlsaSoundService service;
+    service.setDeviceName("vetrink_no_such_device");
+    const std::vector<char> sound = errorSound();
+    const auto known
+        = [&] { return service.deviceState() != AlsaSoundService::DeviceState::Unknown; };
+    if (!waitFor(known)) {
+        state.SkipWithError("the open did not end");
+        return;
+    }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         const bool played
-            = setup.service.sndPlaySound(image, SND_ASYNC | SND_NOSTOP | SND_MEMORY, size);
-        const auto end = std::chrono::steady_clock::now();
+            = service.sndPlaySound(sound.data(), SND_ASYNC | SND_NOSTOP | SND_MEMORY, sound.size());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (played) {
             state.SkipWithError("a missing device accepted the request");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+}
+
+// Fixed counts keep every run, however brief its asked time, to a few seconds; more keys come
+// from --benchmark_repetitions.
+constexpr int kKeys = 50;
+constexpr int kSounds = 10;
+
+// Why the PulseAudio rows cannot run; empty when they can. Starts the server.
+std::string pulseProblem()
+{
+    PulseServer& server = PulseServer::get();
+    if (!server.running())
+        return server.whyNot();
+    AlsaSoundService probe;
+    probe.setDeviceName(kPulseDevice);
+    waitFor([&] { return probe.deviceState() != AlsaSoundService::DeviceState::Unknown; });
+    if (probe.deviceState() != AlsaSoundService::DeviceState::Working)
+        return "ALSA's pulse plugin does not reach the server (Debian: libasound2-plugins)";
+    return {};
+}
+
+template <typename... Args>
+void add(const char* name, int iterations, benchmark::TimeUnit unit, Args&&... args)
+{
+    benchmark::RegisterBenchmark(name, std::forward<Args>(args)...)
+        ->UseManualTime()
+        ->Unit(unit)
+        ->Iterations(iterations);
+}
+
+void registerBenchmarks(bool withPulse)
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    add("BM_WrongKeyWhileASoundPlays/File", kKeys, kMicrosecond, BM_WrongKeyWhileASoundPlays,
+        kFileDevice);
+    if (withPulse) {
+        add("BM_WrongKeyWhileASoundPlays/Pulse", kKeys, kMicrosecond, BM_WrongKeyWhileASoundPlays,
+            kPulseDevice);
+        add("BM_WrongKeyWithTheServerStopped/DeviceOpen", kKeys, kMicrosecond,
+            BM_WrongKeyWithTheServerStopped, true);
+        add("BM_WrongKeyWithTheServerStopped/DeviceClosed", kKeys, kMicrosecond,
+            BM_WrongKeyWithTheServerStopped, false);
+    }
+    add("BM_SoundStart/FileKeptOpen", kKeys, kMicrosecond, BM_SoundStart, kFileDevice, true);
+    if (withPulse) {
+        add("BM_SoundStart/PulseKeptOpen", kSounds, kMicrosecond, BM_SoundStart, kPulseDevice,
+            true);
+        add("BM_SoundStart/PulseClosedAfterEach", kSounds, kMicrosecond, BM_SoundStart,
+            kPulseDevice, false);
+        add("BM_QuietWakeups/PulseKeptOpen", 5, kMillisecond, BM_QuietWakeups, kPulseDevice, true);
+        add("BM_QuietWakeups/PulseClosed", 5, kMillisecond, BM_QuietWakeups, kPulseDevice, false);
+    }
+    add("BM_StopLoopingSound/File", kKeys, kMicrosecond, BM_StopLoopingSound, kFileDevice);
+    if (withPulse)
+        add("BM_StopLoopingSound/Pulse", kSounds, kMicrosecond, BM_StopLoopingSound, kPulseDevice);
+    add("BM_MissingDeviceFails", kKeys, kMicrosecond, BM_MissingDeviceFails);
 }
 
 } // namespace
 
-BENCHMARK(BM_StopLoopingSound)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_MissingDeviceFails)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_PlayAsync)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_PlayAsyncDeviceClosed)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::string problem = pulseProblem();
+    if (!problem.empty())
+        std::fprintf(
+            stderr, "sound_bench: %s; the PulseAudio rows are left out.\n", problem.c_str());
+    registerBenchmarks(problem.empty());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PulseServer::get().end();
+    return 0;
+}

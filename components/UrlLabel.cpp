@@ -2,6 +2,8 @@
 
 #include "platform/AddressOpener.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFont>
@@ -46,11 +48,77 @@ QColor toQColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+// What a screen reader sees of a hyperlink label: a link named by its text, whose value, target
+// and description are the full address, and whose press opens the address as a click does.
+class LinkAccessible : public QAccessibleWidget, public QAccessibleHyperlinkInterface {
+public:
+    explicit LinkAccessible(TkivUrlLabel* link)
+        : QAccessibleWidget(link, QAccessible::Link)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::HyperlinkInterface)
+            return static_cast<QAccessibleHyperlinkInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        switch (type) {
+        case QAccessible::Name:
+            return link()->accessibleName().isEmpty() ? link()->text() : link()->accessibleName();
+        case QAccessible::Value:
+            return address();
+        case QAccessible::Description:
+            // The hint is the address too, but only while ShowUrlHint is on.
+            return link()->accessibleDescription().isEmpty() ? address()
+                                                             : link()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(type);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            openAddress(link()->FullURL());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QString anchor() const override { return link()->text(); }
+    QString anchorTarget() const override { return address(); }
+    int startIndex() const override { return 0; }
+    int endIndex() const override { return int(link()->text().size()); }
+    bool isValid() const override { return true; }
+
+private:
+    TkivUrlLabel* link() const { return static_cast<TkivUrlLabel*>(widget()); }
+    QString address() const { return QString::fromStdString(link()->FullURL()); }
+};
+
+QAccessibleInterface* linkInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TkivUrlLabel"))
+        return new LinkAccessible(static_cast<TkivUrlLabel*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TkivUrlLabel::TkivUrlLabel(QWidget* owner)
     : QLabel(owner)
 {
+    static const bool linksAccessible = (QAccessible::installFactory(linkInterface), true);
+    (void)linksAccessible;
     setFontColor(clNavy);
     // The label's own font: the application's default label font with the face changed, so it
     // keeps that size and style and no longer follows the parent's font.

@@ -41,6 +41,7 @@ using TNotifyEvent = std::function<void(TkivUrlLabel* sender)>;
 // clicked. It keeps its hint (the tooltip text) equal to the full address, turns ActiveColor and
 // underlined while the pointer is over it, and raises events of its own on entering and leaving.
 // It never switches tooltips on or off itself, and a click on it reaches nothing but the opener.
+// A screen reader sees a link to the full address.
 //
 // The strings are UTF-8 text; they go into the full address byte for byte, unescaped.
 class TkivUrlLabel : public QLabel {

@@ -6,7 +6,11 @@
 TWavePlayer::TWavePlayer(TComponent* AOwner)
     : TComponent(AOwner)
     , FSound(std::make_unique<TMemoryStream>())
-{ }
+{
+    // The program's sound service opens its device in the background from its start, so that the
+    // first sound finds it ready; the form that holds the player is made at the program's start.
+    SoundService::program();
+}
 
 TWavePlayer::~TWavePlayer()
 {

@@ -7,6 +7,7 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
+#include "platform/Accessibility.h"
 #include "platform/Cp1250.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
@@ -50,6 +51,9 @@ constexpr int kLongestLine = 40;
 
 // Shown in the template box only when the word list could not be loaded.
 constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
+
+// What a screen reader is told of the typing box while it is red, as the description of the box.
+constexpr char kTypingError[] = "Chyba";
 
 // The client area's controls in the order the window declares them.
 // clang-format off
@@ -181,6 +185,14 @@ void TMainWnd::buildUi()
     buildMenu();
     vetrink = addControl<QLabel>(client, "vetrink");
     vetrink->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // For screen readers only: the boxes' names, the figures tied to their captions, and the
+    // controls read as they stand, each caption before its figure.
+    Predloha->setAccessibleName(QStringLiteral("Vzor"));
+    Text->setAccessibleName(QStringLiteral("Písanie"));
+    tieCaption(Label1, SpM);
+    tieCaption(Label2, Correctness);
+    readByRows(client);
 
     WavePly = std::make_unique<TWavePlayer>(nullptr);
     WavePly->setName("WavePly");
@@ -463,14 +475,18 @@ bool TMainWnd::isTypingBoxRed() const
 
 void TMainWnd::makeTypingBoxRed()
 {
-    if (!isTypingBoxRed())
+    if (!isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kRed);
+        Text->setAccessibleDescription(QString::fromUtf8(kTypingError));
+    }
 }
 
 void TMainWnd::makeTypingBoxNormal()
 {
-    if (isTypingBoxRed())
+    if (isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kWindow);
+        Text->setAccessibleDescription(QString());
+    }
 }
 
 void TMainWnd::setTypingBoxEnabled(bool enabled)
@@ -502,7 +518,7 @@ std::int32_t TMainWnd::accuracy() const
 
 void TMainWnd::setSpeedText(std::string_view text)
 {
-    SpM->setText(fromCp1250(text));
+    setFigureText(SpM, fromCp1250(text));
     fitWidthToText(SpM);
 }
 

@@ -1,6 +1,7 @@
 #include "forms/Unit2.h"
 
 #include "forms/PlaceTable.h"
+#include "platform/Accessibility.h"
 #include "platform/ErrorBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramPaths.h"
@@ -76,6 +77,7 @@ void TSettings::buildUi()
     // Labels take the width of their text, from their left edge.
     Label1->resize(Label1->sizeHint().width(), Label1->height());
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
+    tieCaption(Label1, TextLines);
     Button1 = makeControl<QPushButton>(this, "Button1");
     GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");
     // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
@@ -98,6 +100,8 @@ void TSettings::buildUi()
 
 void TSettings::FormCreate()
 {
+    // Another instance's save in progress is waited for, so both keys come from one save.
+    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Read);
     const TIniFile ini(settingsFilePath());
     TextLines->setValue(ini.ReadInteger(kSection, kLinesKey, kDefaultLines));
     if (!ini.ReadBool(kSection, kCaseKey, kDefaultCase))
@@ -106,6 +110,8 @@ void TSettings::FormCreate()
 
 void TSettings::FormDestroy()
 {
+    // Both keys under one lock: of two instances ending together, one pair wins whole.
+    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Write);
     TIniFile ini(settingsFilePath());
     ini.WriteInteger(kSection, kLinesKey, TextLines->value());
     ini.WriteBool(kSection, kCaseKey, Velke->isChecked());

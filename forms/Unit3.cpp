@@ -1,6 +1,7 @@
 #include "forms/Unit3.h"
 
 #include "forms/PlaceTable.h"
+#include "platform/Accessibility.h"
 #include "platform/ErrorBox.h"
 
 #include <QFont>
@@ -81,6 +82,15 @@ void TResults::buildUi()
     Chib = label("Chib");
     Label7 = label("Label7");
     Chyb = label("Chyb");
+    // A screen reader reads each figure with its caption, row by row.
+    tieCaption(Label1, Us);
+    tieCaption(Label2, Mu);
+    tieCaption(Label3, MinU);
+    tieCaption(Label5, StlK);
+    tieCaption(Label6, DlzT);
+    tieCaption(Label4, Chib);
+    tieCaption(Label7, Chyb);
+    readByRows(this);
 
     const Place& ok = placeNamed(kPlaces, "OK");
     OK = new QPushButton(QString::fromUtf8(ok.caption), this);
@@ -95,7 +105,7 @@ void TResults::buildUi()
 
 void TResults::setValueText(QLabel* label, const QString& text)
 {
-    label->setText(text);
+    setFigureText(label, text);
     // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
     label->resize(label->sizeHint().width(), label->height());
 }

@@ -2,6 +2,7 @@
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
+#include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
 
 #include <QFile>
@@ -100,6 +101,8 @@ void TAbout::buildUi()
     find(LabelPi, "LabelPi");
 
     setUpControls();
+    // A screen reader reads the controls as they stand: "web:" before its link, OK before π.
+    readByRows(this);
 
     for (const ControlPlace& place : controlPlaces()) {
         QWidget* control
@@ -132,6 +135,8 @@ void TAbout::setUpControls()
         throw std::runtime_error("The About picture is missing");
     picture.loadFromData(pictureJpeg(stored.readAll()), "JPG");
     Image1->setPixmap(QPixmap::fromImage(picture));
+    Image1->setAccessibleName(QStringLiteral("Klávesnica"));
+    Image1->setAccessibleDescription(QStringLiteral("Fotografia klávesov v modrých tónoch"));
 
     // The links are set up in the order of their properties: the type before the address, so the
     // hint is built for the right kind of address.
@@ -164,6 +169,7 @@ void TAbout::setUpControls()
     LabelPi->setFont(piFace);
     LabelPi->setText(QString(QChar(0x03C0)));
     LabelPi->setCursor(Qt::PointingHandCursor);
+    makeButtonLike(LabelPi, QStringLiteral("Zobraziť tajné súbory SIS"));
 
     Button1->setText(QStringLiteral("OK"));
     Button1->setAutoDefault(false);

@@ -1,5 +1,8 @@
 #include "platform/Gauge.h"
 
+#include "platform/Accessibility.h"
+
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -21,6 +24,7 @@ TGauge::TGauge(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    renewAccessibleInterface(this);
 }
 
 void TGauge::setProgress(int value)
@@ -30,6 +34,14 @@ void TGauge::setProgress(int value)
         return;
     m_progress = value;
     update();
+    QAccessibleValueChangeEvent event(this, m_progress);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString TGauge::percentText() const
+{
+    const int percent = (m_progress - MinValue) * 100 / (MaxValue - MinValue);
+    return QString::number(percent) + QLatin1Char('%');
 }
 
 void TGauge::setForeColor(const QColor& color)
@@ -65,8 +77,7 @@ void TGauge::paintEvent(QPaintEvent*)
     painter.fillRect(ground, m_backColor);
     painter.fillRect(bar, m_foreColor);
 
-    const int percent = (m_progress - MinValue) * 100 / (MaxValue - MinValue);
-    const QString text = QString::number(percent) + QLatin1Char('%');
+    const QString text = percentText();
     painter.setFont(font());
     for (const auto& [part, ink] :
         {std::pair{ground, inverted(m_backColor)}, std::pair{bar, inverted(m_foreColor)}}) {

@@ -5,7 +5,8 @@
 
 // A horizontal bar gauge showing a whole percentage: a one-pixel black frame, the back colour as
 // ground, a bar in the fore colour from the left edge and the value with "%" centred over both in
-// inverted colours. It only displays; it takes no input and no focus.
+// inverted colours. It only displays; it takes no input and no focus. A screen reader sees a
+// progress bar whose value is the percentage, and is told of every change.
 class TGauge : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
     // Values below MinValue are held as MinValue, values above MaxValue as MaxValue.
     void setProgress(int value);
     int progress() const { return m_progress; }
+    // The text drawn over the bar, such as "98%".
+    QString percentText() const;
 
     void setForeColor(const QColor& color);
     QColor foreColor() const { return m_foreColor; }

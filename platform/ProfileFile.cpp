@@ -9,10 +9,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -54,21 +58,21 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<Line> splitLines(const std::string& bytes)
+std::vector<Line> splitLines(std::string_view bytes)
 {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
         const auto lf = bytes.find('\n', start);
-        if (lf == std::string::npos) {
-            lines.push_back({bytes.substr(start), {}});
+        if (lf == std::string_view::npos) {
+            lines.push_back({std::string(bytes.substr(start)), {}});
             break;
         }
         std::size_t textEnd = lf;
         if (textEnd > start && bytes[textEnd - 1] == '\r')
             --textEnd;
-        lines.push_back(
-            {bytes.substr(start, textEnd - start), bytes.substr(textEnd, lf + 1 - textEnd)});
+        lines.push_back({std::string(bytes.substr(start, textEnd - start)),
+            std::string(bytes.substr(textEnd, lf + 1 - textEnd))});
         start = lf + 1;
     }
     return lines;
@@ -156,23 +160,29 @@ std::string lineEndOf(const std::vector<Line>& lines)
 }
 
 // Inserts a line before position `at`. The line before it may have been the file's last line,
-// without a line end: it gets one, or the two lines would run together.
+// without a line end: it gets one, or the two lines would run together. A CR that ends its text
+// stays text behind a CR LF; behind a lone LF it would become part of the line end.
 void insertLine(
     std::vector<Line>& lines, std::size_t at, std::string text, const std::string& lineEnd)
 {
-    if (at > 0 && lines[at - 1].end.empty())
-        lines[at - 1].end = lineEnd;
+    if (at > 0 && lines[at - 1].end.empty()) {
+        const bool endsInCr = !lines[at - 1].text.empty() && lines[at - 1].text.back() == '\r';
+        lines[at - 1].end = endsInCr ? std::string(kNewFileLineEnd) : lineEnd;
+    }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), lineEnd});
 }
 
-void setValue(std::vector<Line>& lines, const std::string& section, const std::string& key,
-    const std::string& value)
+void setValue(std::vector<Line>& lines, std::string_view section, std::string_view key,
+    std::string_view value)
 {
     const std::string lineEnd = lineEndOf(lines);
-    std::string text = key + "=" + value;
+    std::string text;
+    text.append(key).append("=").append(value);
     const auto place = findSection(lines, section);
     if (!place) {
-        insertLine(lines, lines.size(), "[" + section + "]", lineEnd);
+        std::string header;
+        header.append("[").append(section).append("]");
+        insertLine(lines, lines.size(), std::move(header), lineEnd);
         insertLine(lines, lines.size(), std::move(text), lineEnd);
         return;
     }
@@ -192,7 +202,7 @@ void setValue(std::vector<Line>& lines, const std::string& section, const std::s
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd)
+    explicit Descriptor(int fd = -1)
         : m_fd(fd)
     { }
     ~Descriptor()
@@ -205,6 +215,12 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
     // Closes now and reports the error close gives: on some file systems the last write errors
     // only show here.
     int close()
@@ -218,6 +234,23 @@ private:
     int m_fd;
 };
 
+// Opens without waiting for a writer (a FIFO in the file's place must not hang the program) and
+// keeps only a regular file; anything else gives -1 with errno set.
+int openRegular(const char* path, int flags, mode_t mode = 0)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 // The file's bytes, or the errno of the failure; ENOENT for a file that is not there.
 struct FileBytes {
     std::string bytes;
@@ -227,7 +260,7 @@ struct FileBytes {
 FileBytes readFile(const std::string& path)
 {
     FileBytes result;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(openRegular(path.c_str(), O_RDONLY));
     if (!fd.valid()) {
         result.error = errno;
         return result;
@@ -281,6 +314,12 @@ std::string directoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+std::string baseNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void syncDirectory(const std::string& directory)
 {
     Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -288,65 +327,237 @@ void syncDirectory(const std::string& directory)
         ::fsync(fd.get()); // The rename is done; a failure here only weakens its durability.
 }
 
-// Writes the new content to a temporary file beside `path` and renames it over `path`. Returns 0 or
-// the errno of the step that failed; the temporary file never outlives a failure.
-int replaceFile(const std::string& path, std::string_view bytes, const struct stat* old)
+bool unnamedTemporaryFiles = true;
+
+// A temporary file is named "<name>.new-" and six letters or digits, the pattern mkostemp fills.
+constexpr std::string_view kTemporaryMark = ".new-";
+constexpr std::size_t kTemporaryLetters = 6;
+constexpr std::string_view kTemporaryAlphabet
+    = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isTemporaryOf(std::string_view entry, std::string_view baseName)
+{
+    if (entry.size() != baseName.size() + kTemporaryMark.size() + kTemporaryLetters
+        || entry.substr(0, baseName.size()) != baseName
+        || entry.substr(baseName.size(), kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    return entry.substr(baseName.size() + kTemporaryMark.size())
+               .find_first_not_of(kTemporaryAlphabet)
+        == std::string_view::npos;
+}
+
+std::string temporaryName(const std::string& path)
+{
+    std::random_device random;
+    std::string name = path + std::string(kTemporaryMark);
+    for (std::size_t i = 0; i < kTemporaryLetters; ++i)
+        name += kTemporaryAlphabet[random() % kTemporaryAlphabet.size()];
+    return name;
+}
+
+// Removes the temporary files that writers of `path` left behind when they were killed. A writer
+// holds a lock on its temporary file from before the file has a name until it has been renamed,
+// so a temporary file whose lock can be had has no writer any more.
+void removeStrayTemporaries(const std::string& path)
 {
     const std::string directory = directoryOf(path);
-    std::string pattern = path + ".XXXXXX";
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return errno;
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return; // Nothing could be removed, and nothing could have been left here.
+    Descriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directoryFd.valid())
+        return;
+    const int listingFd = ::dup(directoryFd.get());
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return;
+    }
+    const std::string baseName = baseNameOf(path);
+    std::vector<std::string> strays;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isTemporaryOf(entry->d_name, baseName))
+            strays.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
 
-    int error = writeAll(fd.get(), bytes, 0);
+    for (const std::string& name : strays) {
+        Descriptor fd(::openat(
+            directoryFd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened { };
+        struct stat named { };
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
+            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // The name may have been renamed into place meanwhile; only the file locked goes.
+        if (::fstatat(directoryFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlinkat(directoryFd.get(), name.c_str(), 0);
+    }
+}
+
+// A temporary file in the directory of `path`, locked for as long as it is open. It is unnamed
+// where the file system allows; name() then makes it visible under a temporary name.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& path)
+        : m_path(path)
+    { }
+    ~TemporaryFile()
+    {
+        if (!m_name.empty())
+            ::unlink(m_name.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // 0 or the errno of the failure.
+    int open(bool unnamed)
+    {
+        if (unnamed)
+            m_fd.reset(::open(directoryOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        else
+            errno = EOPNOTSUPP;
+        if (!m_fd.valid()) {
+            // EISDIR and EOPNOTSUPP: a kernel or file system without unnamed files.
+            if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL)
+                return errno;
+            std::string pattern = m_path + std::string(kTemporaryMark) + "XXXXXX";
+            m_fd.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+            if (!m_fd.valid())
+                return errno;
+            m_name = std::move(pattern);
+        }
+        // Nobody else can hold it yet; it is taken at once.
+        if (::flock(m_fd.get(), LOCK_EX) != 0)
+            return errno;
+        return 0;
+    }
+
+    int get() const { return m_fd.get(); }
+
+    // Gives an unnamed file its temporary name; 0 or the errno of the failure.
+    int name()
+    {
+        if (!m_name.empty())
+            return 0;
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string name = temporaryName(m_path);
+            int result
+                = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (result != 0 && errno == ENOENT) // No /proc: a privileged writer may link directly.
+                result = ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (result == 0) {
+                m_name = std::move(name);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    // Renames the named file over `path`; the lock stays until the descriptor is closed.
+    int renameIntoPlace()
+    {
+        if (::rename(m_name.c_str(), m_path.c_str()) != 0)
+            return errno;
+        m_name.clear();
+        return 0;
+    }
+
+    int close() { return m_fd.close(); }
+
+private:
+    std::string m_path;
+    std::string m_name;
+    Descriptor m_fd;
+};
+
+// Writes the new content to a temporary file beside `path` and renames it over `path`. Returns 0 or
+// the errno of the step that failed; a temporary file never outlives a failure. An unnamed file
+// that cannot be given a name (no /proc, and no privilege to link it otherwise) is given up for a
+// named one.
+int replaceFile(const std::string& path, std::string_view bytes, const struct stat* old,
+    bool unnamed = unnamedTemporaryFiles)
+{
+    TemporaryFile temporary(path);
+    int error = temporary.open(unnamed);
+    if (error == 0)
+        error = writeAll(temporary.get(), bytes, 0);
     if (error == 0) {
         if (old) {
             // Best effort for the owner: only a privileged writer may give the file back to it.
             if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-                (void)::fchown(fd.get(), old->st_uid, old->st_gid);
-            if (::fchmod(fd.get(), old->st_mode & 07777) != 0)
+                (void)::fchown(temporary.get(), old->st_uid, old->st_gid);
+            if (::fchmod(temporary.get(), old->st_mode & 07777) != 0)
                 error = errno;
-        } else if (::fchmod(fd.get(), 0666 & ~currentUmask()) != 0) {
+        } else if (::fchmod(temporary.get(), 0666 & ~currentUmask()) != 0) {
             error = errno;
         }
     }
-    if (error == 0 && ::fsync(fd.get()) != 0)
+    if (error == 0 && ::fsync(temporary.get()) != 0)
         error = errno;
-    const int closeError = fd.close();
+    if (error == 0 && (error = temporary.name()) != 0 && unnamed)
+        return replaceFile(path, bytes, old, false);
     if (error == 0)
-        error = closeError;
-    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(pattern.c_str());
+        error = temporary.renameIntoPlace();
+    if (error != 0)
         return error;
-    }
-    syncDirectory(directory);
+    syncDirectory(directoryOf(path));
+    // The content is on disk and in place; only now may the lock on the temporary file go.
+    (void)temporary.close();
     return 0;
 }
 
-// Rewrites an existing file through its own descriptor, for a directory that takes no new file.
-// The space for a longer content is reserved before the first byte changes, so a full disk leaves
-// the old content whole; the file is cut to the new length only after the new bytes are on disk.
-int rewriteInPlace(const std::string& path, std::string_view bytes)
+// What makes `content` as long as `length` more bytes without changing how it reads: blanks
+// behind a last line without a line end (reading ignores blanks at the end of a line), blank
+// lines behind a line end.
+std::string padding(std::string_view content, std::size_t length)
 {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (content.empty() || content.back() != '\n')
+        return std::string(length, ' ');
+    std::string pad;
+    if (length % 2 != 0)
+        pad += '\n';
+    while (pad.size() < length)
+        pad += "\r\n";
+    return pad;
+}
+
+// Rewrites an existing file through its own descriptor, for a directory that takes no new file.
+// At every instant the file reads as the old or as the new content: the space for a longer
+// content is reserved first (without changing the file's length), the new content goes in with
+// one write, padded to the old length when it is shorter, and only then is the file cut. A write
+// that fails half-way puts the old bytes back.
+int rewriteInPlace(const std::string& path, std::string_view before, std::string_view after)
+{
+    Descriptor fd(openRegular(path.c_str(), O_WRONLY));
     if (!fd.valid())
         return errno;
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         return errno;
-    const auto newSize = static_cast<off_t>(bytes.size());
-    if (newSize > info.st_size) {
-        if (const int error = ::posix_fallocate(fd.get(), info.st_size, newSize - info.st_size))
-            return error;
-    }
-    if (const int error = writeAll(fd.get(), bytes, 0))
+    const auto oldSize = static_cast<std::size_t>(info.st_size);
+    const auto newSize = after.size();
+    if (newSize > oldSize
+        && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+
+    std::string padded(after);
+    if (newSize < oldSize)
+        padded += padding(after, oldSize - newSize);
+    if (const int error = writeAll(fd.get(), padded, 0)) {
+        (void)writeAll(fd.get(), before, 0);
+        (void)::ftruncate(fd.get(), static_cast<off_t>(before.size()));
         return error;
+    }
     if (::fsync(fd.get()) != 0)
         return errno;
-    if (newSize < info.st_size) {
-        if (::ftruncate(fd.get(), newSize) != 0)
+    if (newSize < oldSize) {
+        if (::ftruncate(fd.get(), static_cast<off_t>(newSize)) != 0)
             return errno;
         if (::fsync(fd.get()) != 0)
             return errno;
@@ -368,6 +579,32 @@ std::string writeTarget(const std::string& path)
 
 } // namespace
 
+void setUnnamedTemporaryFilesForTesting(bool allowed)
+{
+    unnamedTemporaryFiles = allowed;
+}
+
+std::optional<std::string> profileValue(
+    std::string_view bytes, std::string_view section, std::string_view key)
+{
+    const std::vector<Line> lines = splitLines(bytes);
+    const auto place = findSection(lines, section);
+    if (!place)
+        return std::nullopt;
+    const auto found = findKey(lines, *place, key);
+    if (!found)
+        return std::nullopt;
+    return std::string(keyLine(lines[*found].text)->value);
+}
+
+std::string withProfileValue(
+    std::string_view bytes, std::string_view section, std::string_view key, std::string_view value)
+{
+    std::vector<Line> lines = splitLines(bytes);
+    setValue(lines, section, key, value);
+    return joinLines(lines);
+}
+
 TIniFile::TIniFile(const QString& fileName)
     : m_fileName(fileName)
 { }
@@ -378,14 +615,7 @@ std::string TIniFile::ReadString(
     const FileBytes file = readFile(QFile::encodeName(m_fileName).toStdString());
     if (file.error != 0)
         return defaultValue;
-    const std::vector<Line> lines = splitLines(file.bytes);
-    const auto place = findSection(lines, section);
-    if (!place)
-        return defaultValue;
-    const auto found = findKey(lines, *place, key);
-    if (!found)
-        return defaultValue;
-    return std::string(keyLine(lines[*found].text)->value);
+    return profileValue(file.bytes, section, key).value_or(defaultValue);
 }
 
 std::int32_t TIniFile::ReadInteger(
@@ -408,21 +638,23 @@ void TIniFile::WriteString(
             code, "Unable to write to " + QFileInfo(m_fileName).absoluteFilePath().toStdString());
     };
 
-    FileBytes file = readFile(path);
+    const FileBytes file = readFile(path);
     // A file that is there but cannot be read would lose its content to the rewrite.
     if (file.error != 0 && file.error != ENOENT)
         fail(file.error);
     const bool exists = file.error == 0;
+    // Replacing a file needs only the directory's permission; the file's own decides whether
+    // the user may change it. access(2) judges it as the kernel does: root may.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        fail(errno);
 
-    std::vector<Line> lines = splitLines(file.bytes);
-    setValue(lines, section, key, value);
-    const std::string bytes = joinLines(lines);
-
+    const std::string bytes = withProfileValue(file.bytes, section, key, value);
+    removeStrayTemporaries(path);
     struct stat old { };
     const bool haveOld = exists && ::stat(path.c_str(), &old) == 0;
     int error = replaceFile(path, bytes, haveOld ? &old : nullptr);
     if (error != 0 && exists)
-        error = rewriteInPlace(path, bytes);
+        error = rewriteInPlace(path, file.bytes, bytes);
     if (error != 0)
         fail(error);
 }
@@ -435,4 +667,39 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
 {
     WriteString(section, key, value ? "1" : "0");
+}
+
+// ---- The lock --------------------------------------------------------------------------------
+
+TIniFileLock::TIniFileLock(const QString& fileName, Mode mode, std::chrono::milliseconds patience)
+{
+    const std::string path = writeTarget(QFile::encodeName(fileName).toStdString());
+    m_fd = openRegular(
+        (path + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW, 0666 & ~currentUmask());
+    if (m_fd < 0)
+        m_fd = openRegular(path.c_str(), O_RDONLY);
+    if (m_fd < 0)
+        return;
+
+    const int operation = (mode == Mode::Write ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (::flock(m_fd, operation) == 0) {
+            m_held = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+TIniFileLock::~TIniFileLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // One profile (INI) file: named values in [sections], read and written one key at a time. It
 // keeps every line it does not change byte for byte; it is not a general INI parser (no quoting,
@@ -16,7 +19,10 @@
 //
 // Every read opens the file anew and never fails: a missing or unreadable file, section or key
 // gives the default. Every write rewrites the whole file safely (see WriteString) and raises
-// IoError "Unable to write to <full path>" when it cannot.
+// IoError "Unable to write to <full path>" when it cannot, or when the file is one the user may
+// not write (its permission bits as access(2) judges them: root may write a read-only file).
+// Reads and writes take no lock themselves; a TIniFileLock held around them keeps another
+// program's reads and writes of the same file out.
 //
 // Line ends: a line ends at LF, and a CR right before the LF belongs to the line end. New lines
 // take the line end of the file's first line, and CR LF in a file that has none yet, as profile
@@ -39,11 +45,15 @@ public:
     // The key read as an integer with the default 1 or 0; true when that integer is not 0.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
-    // Sets the key's value and rewrites the file: the new content goes to a temporary file beside
-    // it, is flushed to the disk and renamed over the old file, which keeps its permissions (and
-    // its owner, where the writer may set it). Where the directory takes no new file but the file
-    // itself can be written, the file is rewritten in place, with the space reserved first, so a
-    // full disk changes nothing. A symbolic link is written through, not replaced.
+    // Sets the key's value and rewrites the file: the new content goes to an unnamed file in the
+    // same directory (or, where the file system has none, to "<name>.new-XXXXXX"), is flushed to
+    // the disk, given a name and renamed over the old file, which keeps its permissions (and its
+    // owner, where the writer may set it). A named temporary file left by a writer that was
+    // killed is removed by the next write. Where the directory takes no new file but the file
+    // itself can be written, the file is rewritten in place so that it reads as the old or as the
+    // new content at every instant: space is reserved first, so a full disk changes nothing, and a
+    // shorter content is padded with blanks or blank lines before the file is cut to its length.
+    // A symbolic link is written through, not replaced.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Signed decimal text: "-3", "10".
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
@@ -53,3 +63,39 @@ public:
 private:
     QString m_fileName;
 };
+
+// Keeps other programs out of one profile file while it is read or written: an advisory lock
+// (flock) on "<name>.lock" beside the file (the target of a symbolic link), or on the file itself
+// where that lock file cannot be made. Readers share it; a writer holds it alone. A lock not had
+// within `patience` is not waited for any longer: the caller then goes on without it.
+class TIniFileLock {
+public:
+    enum class Mode { Read, Write };
+    static constexpr std::chrono::milliseconds kPatience{1000};
+
+    TIniFileLock(
+        const QString& fileName, Mode mode, std::chrono::milliseconds patience = kPatience);
+    ~TIniFileLock();
+    TIniFileLock(const TIniFileLock&) = delete;
+    TIniFileLock& operator=(const TIniFileLock&) = delete;
+
+    // Whether the lock was had; false after waiting `patience` in vain, or with nothing to lock.
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// Test hook: false makes writes use named temporary files, as on a file system without unnamed
+// ones; true (the default) restores them.
+void setUnnamedTemporaryFilesForTesting(bool allowed);
+
+// The text layer beneath TIniFile, on the file's bytes, with its rules.
+
+// The value of the key in the section, or none where the section or key is not there.
+std::optional<std::string> profileValue(
+    std::string_view bytes, std::string_view section, std::string_view key);
+// The bytes with the key set to the value, every other line kept byte for byte.
+std::string withProfileValue(
+    std::string_view bytes, std::string_view section, std::string_view key, std::string_view value);

@@ -40,30 +40,65 @@ public:
 #include <memory>
 #include <string>
 
-// The sound service on ALSA. One worker thread owns the PCM handle: it reads the caller's image
-// about 10 ms at a time as the sound plays, writes without blocking and looks at the stop request
-// between writes. No request waits without a limit for the device. The device stays open for a
-// while after a sound so that the next one starts at once.
+// The sound service on ALSA. A request costs its caller only the hand-over: a short lock, a note
+// of what is asked and a wake-up of the one worker thread that owns the PCM handle. The worker
+// opens the device (when the service is made, after a new device name and after a failure), puts
+// down the sound that played, starts the new one and closes the device when the sound has ended.
+// No request waits for an open, a drop or a drain, except a synchronous one, which waits for its
+// sound to end. With nothing to do the worker sleeps until a request comes.
+//
+// An asynchronous request is answered from what the worker last knew of the device:
+// - working (opened and played, or opened and closed since for quiet): accepted; the worker plays
+//   it, opening the device again first if needed;
+// - failed (the latest open or write failed): refused, and the worker tries the device again, so
+//   that a device that is back serves the requests after that one;
+// - unknown (the first open, or the one after a new device name, has not finished): refused, as
+//   for a missing device, so that nothing sounds late when the open takes long or never ends.
+// A synchronous request is handed over the same way and then waits for its sound to end, opening
+// included, so it gets the device's own answer. A no-stop request fails at once while a sound
+// plays or waits to be played. A device call that has not returned after half a second counts as
+// a device that stopped answering: requests are refused until it returns, and a sound that the
+// worker could not start within half a second of its request is dropped, since it no longer
+// belongs to the key that asked for it.
+//
+// The worker reads the caller's image a chunk of about 10 ms at a time, copying it out under the
+// lock and only while the request stands; a stop takes the same lock, so once a stop (or the
+// request that replaces the sound) has returned, the image is never read again. Putting the sound
+// down on the device is then the worker's business.
 class AlsaSoundService : public SoundService {
 public:
-    // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise.
+    enum class DeviceState {
+        Unknown, // an open is on its way; nothing is known yet
+        Working,
+        Failed,
+    };
+
+    // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise; the worker starts opening
+    // it at once.
     AlsaSoundService();
     ~AlsaSoundService() override;
 
     bool sndPlaySound(const void* image, unsigned flags, std::size_t available) override;
     using SoundService::sndPlaySound;
 
-    // Takes effect at the next sound.
+    // The worker closes the device and opens this one; until that open has ended the state is
+    // Unknown.
     void setDeviceName(const std::string& name);
-    // How long the device stays open after a sound; 0 closes it as each sound ends.
+    // How long the device stays open after a sound (and after the open at the start); 0, the
+    // default, closes it as each sound ends.
     void setIdleClose(std::chrono::milliseconds delay);
 
-    // Whether a sound is playing or about to (for tests and measurements).
+    // For tests and measurements:
+    // What asynchronous requests are answered from.
+    DeviceState deviceState() const;
+    // Whether the worker is at a sound: playing it, about to, or putting it down after a stop.
     bool busy() const;
     // For the latest sound: from the request to the first samples handed to ALSA.
     std::chrono::nanoseconds lastStartLatency() const;
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> m;
+    // Shared with the worker thread, which may outlive the service when the device holds it in a
+    // call that never returns.
+    std::shared_ptr<Impl> m;
 };

@@ -1,7 +1,9 @@
 #include "platform/SpinEdit.h"
 
+#include "platform/Accessibility.h"
 #include "platform/IntegerRules.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -55,10 +57,12 @@ bool isCommandChord(Qt::KeyboardModifiers modifiers)
         || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
-QToolButton* makeStepButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
+QToolButton* makeStepButton(
+    QWidget* parent, Qt::ArrowType arrow, const char* name, const QString& accessibleName)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(accessibleName);
     button->setArrowType(arrow);
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -73,8 +77,8 @@ constexpr int kButtonWidth = 15;
 TSpinEdit::TSpinEdit(QWidget* parent)
     : QWidget(parent)
     , m_editor(new QLineEdit(this))
-    , m_up(makeStepButton(m_editor, Qt::UpArrow, "up"))
-    , m_down(makeStepButton(m_editor, Qt::DownArrow, "down"))
+    , m_up(makeStepButton(m_editor, Qt::UpArrow, "up", QStringLiteral("Viac")))
+    , m_down(makeStepButton(m_editor, Qt::DownArrow, "down", QStringLiteral("Menej")))
 {
     m_editor->setObjectName(QStringLiteral("editor"));
     m_editor->setTextMargins(0, 0, kButtonWidth, 0);
@@ -82,7 +86,13 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     setFocusProxy(m_editor);
     setFocusPolicy(m_editor->focusPolicy());
 
+    renewAccessibleInterface(this);
+
     connect(m_editor, &QLineEdit::textChanged, this, &TSpinEdit::textChanged);
+    connect(m_editor, &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    });
     const auto stepper = [this](std::int32_t delta) {
         return [this, delta] {
             m_editor->setFocus(Qt::OtherFocusReason);

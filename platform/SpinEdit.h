@@ -11,7 +11,8 @@ class QToolButton;
 // A one-line integer field with up and down buttons at its right edge. Typing is limited to what
 // an integer can be made of (digits, signs, the decimal separator, control characters); pasting is
 // not filtered and nothing is bounded or clamped, so the text may be anything and `value()` reads
-// it by the settings' integer rules.
+// it by the settings' integer rules. A screen reader sees a spin box holding that value, with the
+// buttons "Viac" (more) and "Menej" (less).
 class TSpinEdit : public QWidget {
     Q_OBJECT
 

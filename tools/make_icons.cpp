@@ -1,6 +1,7 @@
-// Writes the program's icon as PNG files for the desktop (resources/icons/vetrink-<size>.png),
-// from the same painting code the program draws its icon with, so the files never drift from it.
-// Usage: make_icons [output directory]
+// Writes the program's icon as PNG files for the desktop's icon theme, from the same painting code
+// the program draws its icon with, so the installed icons never drift from the program's own.
+// Usage: make_icons <theme folder> <icon name>
+// writes <theme folder>/<size>x<size>/apps/<icon name>.png for each size a desktop asks for.
 
 #include "platform/Pictures.h"
 
@@ -14,25 +15,29 @@
 
 int main(int argc, char** argv)
 {
-    const QString directory
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VETRINK_ICONS_DIR);
-    if (!QDir().mkpath(directory)) {
-        std::fprintf(stderr, "Cannot create %s\n", qPrintable(directory));
-        return 1;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_icons <theme folder> <icon name>\n");
+        return 2;
     }
-    for (const int size : {16, 32, 48, 256}) {
+    const QString theme = QString::fromLocal8Bit(argv[1]);
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "Cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
             paintPicture(painter, QRectF(0, 0, size, size), Picture::Program);
         }
-        const QString path = QDir(directory).filePath(QStringLiteral("vetrink-%1.png").arg(size));
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!image.save(path)) {
             std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
             return 1;
         }
-        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
     }
     return 0;
 }

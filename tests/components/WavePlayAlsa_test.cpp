@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -24,6 +25,9 @@ protected:
         SoundService::setProgram(&service);
         sound = wavefiles::readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
         ASSERT_FALSE(sound.empty());
+        // Asynchronous requests are answered from what the service knows of the device.
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return service.deviceState() == AlsaSoundService::DeviceState::Working; }));
     }
     void TearDown() override
     {
@@ -77,6 +81,7 @@ TEST_F(WavePlayerOnAlsa, AsyncPlayAllocatesNothing)
 // written whole.
 TEST_F(WavePlayerOnAlsa, PlayingAgainEndsTheSoundAndStartsAnew)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     auto player = makePlayer();
     ASSERT_EQ(player->playFlags(), 0x0015u);
     // A sound server that holds the end of each sound for a while, so that the first is still
@@ -91,7 +96,7 @@ TEST_F(WavePlayerOnAlsa, PlayingAgainEndsTheSoundAndStartsAnew)
     EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return AlsaFaults::lastWriteNs != firstWrite; }));
     EXPECT_TRUE(service.busy());
     player->Stop();
-    EXPECT_FALSE(service.busy());
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     // short.wav's 200 samples start at offset 72.
     std::vector<std::uint8_t> twice(sound.begin() + 72, sound.begin() + 72 + 400);
     twice.insert(twice.end(), sound.begin() + 72, sound.begin() + 72 + 400);
@@ -105,8 +110,10 @@ TEST_F(WavePlayerOnAlsa, DestroyingAPlayingPlayerStopsItsSoundFirst)
     player->Play();
     ASSERT_TRUE(player->Active());
     ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 0; }));
+    // The stream's memory goes right after the stop: a read of it after that is a use after free,
+    // which the sanitizer build reports.
     player.reset();
-    EXPECT_FALSE(service.busy());
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     const long size = device.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(device.size(), size);
@@ -119,12 +126,56 @@ TEST_F(WavePlayerOnAlsa, AnotherPlayersStopEndsTheSound)
     looping->Play();
     ASSERT_TRUE(service.busy());
     makePlayer()->Stop();
-    EXPECT_FALSE(service.busy());
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     EXPECT_TRUE(looping->Active()); // its own record, not the service's
 }
 
+// A looping Play that the service refuses leaves Active False: on a missing device, and on one
+// whose first open has not ended (nothing is known of it yet).
+struct RefusingDevice {
+    const char* name;
+    bool fifoWithoutReader; // its open never ends
+};
+
+class LoopOnARefusingDevice : public WavePlayerOnAlsa,
+                              public testing::WithParamInterface<RefusingDevice> { };
+
+TEST_P(LoopOnARefusingDevice, LeavesActiveFalse)
+{
+    const RefusingDevice& d = GetParam();
+    const AlsaFileDevice other(std::string("LoopOnARefusingDevice-") + d.name);
+    if (d.fifoWithoutReader) {
+        ASSERT_TRUE(other.makeFifo());
+        service.setDeviceName(other.deviceName());
+        ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneIsOpening(); }));
+    } else {
+        service.setDeviceName("vetrink_no_such_device");
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return service.deviceState() == AlsaSoundService::DeviceState::Failed; }));
+    }
+    auto player = makePlayer();
+    player->setLoop(true);
+    player->Play();
+    EXPECT_FALSE(player->Active());
+    player->setActive(true);
+    EXPECT_FALSE(player->Active());
+    EXPECT_FALSE(service.busy());
+    if (d.fifoWithoutReader) {
+        // Let the open end, so that the service can go.
+        FifoReader reader(other.path);
+        reader.drain();
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return service.deviceState() != AlsaSoundService::DeviceState::Unknown; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LoopOnARefusingDevice,
+    testing::Values(RefusingDevice{"Missing", false}, RefusingDevice{"StillOpening", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     auto original = makePlayer();
     original->setLoop(true);
     original->setActive(true);
@@ -132,8 +183,9 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
     TMemoryStream stored;
     writeComponent(*original, stored);
     original.reset();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
 
-    // The device stays open after the original's sound, so anything the loaded player played
+    // The device is kept open after the original's sound, so anything the loaded player played
     // would still land in the same file.
     const long written = device.size();
     ASSERT_GT(written, 0);

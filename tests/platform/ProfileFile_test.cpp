@@ -6,17 +6,24 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +57,7 @@ public:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_path))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -89,7 +97,7 @@ int inChild(bool dropPrivileges, const std::function<int()>& body)
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (dropPrivileges && ::geteuid() == 0) {
-            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 ::_exit(90);
         }
         int code = 91;
@@ -102,6 +110,84 @@ int inChild(bool dropPrivileges, const std::function<int()>& body)
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
+
+// A process beside the test, running `body`. The two meet through pipes: the child's ready()
+// wakes the test's awaitReady(), and the test's release() (or the companion's end) wakes the
+// child's awaitRelease().
+class Companion {
+public:
+    explicit Companion(const std::function<int(Companion&)>& body)
+    {
+        // A child that has already ended must not end the test through its closed pipe.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (::pipe(m_toTest) != 0 || ::pipe(m_toChild) != 0)
+            throw std::runtime_error("pipe failed");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_toTest[0]);
+            ::close(m_toChild[1]);
+            int code = 91;
+            try {
+                code = body(*this);
+            } catch (...) { }
+            ::_exit(code);
+        }
+        ::close(m_toTest[1]);
+        ::close(m_toChild[0]);
+    }
+    ~Companion()
+    {
+        if (m_pid > 0)
+            finish();
+        ::close(m_toTest[0]);
+    }
+    Companion(const Companion&) = delete;
+    Companion& operator=(const Companion&) = delete;
+
+    // In the child.
+    void ready()
+    {
+        const char byte = 1;
+        if (::write(m_toTest[1], &byte, 1) != 1)
+            ::_exit(94);
+    }
+    void awaitRelease()
+    {
+        char byte = 0;
+        while (::read(m_toChild[0], &byte, 1) < 0 && errno == EINTR) { }
+    }
+
+    // In the test.
+    bool awaitReady()
+    {
+        char byte = 0;
+        return ::read(m_toTest[0], &byte, 1) == 1;
+    }
+    // A byte, not only the end of the pipe: a companion forked later holds a copy of its end.
+    void release()
+    {
+        if (m_toChild[1] < 0)
+            return;
+        const char byte = 1;
+        (void)!::write(m_toChild[1], &byte, 1);
+        ::close(m_toChild[1]);
+        m_toChild[1] = -1;
+    }
+    // The child's exit code, or 100 and its signal.
+    int finish()
+    {
+        release();
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+
+private:
+    int m_toTest[2]{-1, -1};
+    int m_toChild[2]{-1, -1};
+    pid_t m_pid = -1;
+};
 
 // Exit codes of a write in a child.
 constexpr int kWritten = 0;
@@ -204,8 +290,10 @@ TEST(ProfileFileRead, MissingOrUnreadableFileGivesDefaults)
 {
     ScratchDirectory dir;
     fs::create_directory(dir.path() / "a directory");
-    for (const std::string& path :
-        {dir.file("missing.ini"), dir.file("a directory"), dir.file("missing-dir/vetrink.ini")}) {
+    // A FIFO would hold up a plain open until something writes to it.
+    ASSERT_EQ(::mkfifo(dir.file("a fifo").c_str(), 0644), 0);
+    for (const std::string& path : {dir.file("missing.ini"), dir.file("a directory"),
+             dir.file("a fifo"), dir.file("missing-dir/vetrink.ini")}) {
         const TIniFile ini = iniAt(path);
         EXPECT_EQ(ini.ReadString("Settings", "Lines", "x"), "x") << path;
         EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), 10) << path;
@@ -304,6 +392,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"only the first of two sections",
         "[Settings]\nCase=0\n[Settings]\nLines=3\n", 4, true,
         "[Settings]\nCase=1\nLines=4\n[Settings]\nLines=3\n"},
+    // The CR stays the line's own: behind a lone LF it would become part of a CR LF line end.
+    WriteRow{"a last line ending in CR gets a CR LF",
+        "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\r\r\nCase=1\n"},
     WriteRow{"a commented key is not the key",
         "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"}));
 // clang-format on
@@ -342,6 +433,7 @@ TEST_P(RefusedWriteTest, RaisesUnableToWriteWithTheFullPath)
     ScratchDirectory dir;
     writeBytes(dir.file("plain"), "not a directory");
     fs::create_directories(dir.path() / "vetrink.ini");
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0644), 0);
     const std::string path = dir.file(GetParam().relativePath);
     try {
         iniAt(path).WriteInteger("Settings", "Lines", 10);
@@ -357,7 +449,8 @@ TEST_P(RefusedWriteTest, RaisesUnableToWriteWithTheFullPath)
 INSTANTIATE_TEST_SUITE_P(Paths, RefusedWriteTest,
     testing::Values(RefusedRow{"missing directory", "missing/vetrink.ini", ENOENT},
         RefusedRow{"parent is a file", "plain/vetrink.ini", ENOTDIR},
-        RefusedRow{"path is a directory", "vetrink.ini", EISDIR}));
+        RefusedRow{"path is a directory", "vetrink.ini", EISDIR},
+        RefusedRow{"path is a FIFO", "fifo.ini", EINVAL}));
 
 TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
 {
@@ -449,5 +542,433 @@ TEST(ProfileFileWrite, NoRoomLeavesTheOldFileWhole)
     EXPECT_EQ(readBytes(path), original);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
 }
+
+// A read-only file in a folder the user may write: a rename could replace it, but the user may
+// not change the file, so the write is refused and the file stays as it was.
+TEST(ProfileFileWrite, FileTheUserMayNotWriteIsRefusedAndKept)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    const std::string original = "[Settings]\r\nLines=5\r\nCase=0\r\n";
+    writeBytes(path, original);
+    fs::permissions(path, fs::perms(0444));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    }
+    struct stat before { };
+    ::stat(path.c_str(), &before);
+
+    EXPECT_EQ(inChild(true,
+                  [&] {
+                      try {
+                          iniAt(path).WriteInteger("Settings", "Lines", 7);
+                          return kWritten;
+                      } catch (const IoError& error) {
+                          return error.what() == "Unable to write to " + path
+                                  && error.code() == EACCES
+                              ? kRefusedWithPath
+                              : kRefusedOtherwise;
+                      }
+                  }),
+        kRefusedWithPath);
+
+    struct stat after { };
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+}
+
+// Root may write any file its permissions allow, a read-only one among them; the file keeps its
+// mode.
+TEST(ProfileFileWrite, RootWritesAReadOnlyFileAndKeepsItsMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may write a read-only file";
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    writeBytes(path, "[Settings]\r\nLines=5\r\n");
+    fs::permissions(path, fs::perms(0444));
+    iniAt(path).WriteInteger("Settings", "Lines", 7);
+    EXPECT_EQ(readBytes(path), "[Settings]\r\nLines=7\r\n");
+    EXPECT_EQ(modeOf(path), 0444u);
+}
+
+// A temporary file "<name>.new-XXXXXX" whose writer was killed goes with the next write; one
+// whose writer still holds it, and names that only look alike, stay.
+TEST(ProfileFileWrite, NextWriteRemovesTemporaryFilesWhoseWriterIsGone)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    writeBytes(path, "[Settings]\r\nLines=5\r\n");
+    writeBytes(dir.file("vetrink.ini.new-AbC123"), "[Settings]\r\nLines=99\r\n");
+    writeBytes(dir.file("vetrink.ini.new-zz9ZZ9"), "");
+    for (const char* name : {"vetrink.ini.backup", "vetrink.ini.new-AbC1234",
+             "vetrink.ini.new-Ab.123", "other.ini.new-AbC123"})
+        writeBytes(dir.file(name), "kept");
+    const std::string live = dir.file("vetrink.ini.new-Live00");
+    writeBytes(live, "being written");
+    Companion writer([&](Companion& self) {
+        const int fd = ::open(live.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return 1;
+        self.ready();
+        self.awaitRelease();
+        return 0;
+    });
+    ASSERT_TRUE(writer.awaitReady());
+
+    iniAt(path).WriteInteger("Settings", "Lines", 6);
+
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(readBytes(path), "[Settings]\r\nLines=6\r\n");
+    EXPECT_EQ(dir.entries(),
+        (std::vector<std::string>{"other.ini.new-AbC123", "vetrink.ini", "vetrink.ini.backup",
+            "vetrink.ini.new-Ab.123", "vetrink.ini.new-AbC1234", "vetrink.ini.new-Live00"}));
+}
+
+// ---- Two programs at once --------------------------------------------------------------------
+
+// Saves a pair as the settings dialog does, with a pause between the two keys that lets another
+// program in wherever the lock does not keep it out. Exit code 0 when the lock was had.
+int savePair(const std::string& path, std::int32_t lines, bool upperCase,
+    std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+{
+    const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+    TIniFile ini = iniAt(path);
+    ini.WriteInteger("Settings", "Lines", lines);
+    std::this_thread::sleep_for(pause);
+    ini.WriteBool("Settings", "Case", upperCase);
+    return lock.held() ? 0 : 3;
+}
+
+// One program pauses between its two keys while the other saves both a little later: without the
+// lock the file would end with "Lines" from the later and "Case" from the earlier.
+TEST(ProfileFileLock, TwoSavesAtOnceLeaveOnePairWhole)
+{
+    using std::chrono::milliseconds;
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    for (int round = 0; round < 4; ++round) {
+        writeBytes(path, "[Settings]\r\nLines=1\r\nCase=1\r\n");
+        const bool firstPauses = round % 2 == 0;
+        Companion first([&](Companion& self) {
+            self.awaitRelease();
+            if (!firstPauses)
+                std::this_thread::sleep_for(milliseconds(10));
+            return savePair(path, 111, true, firstPauses ? milliseconds(60) : milliseconds(0));
+        });
+        Companion second([&](Companion& self) {
+            self.awaitRelease();
+            if (firstPauses)
+                std::this_thread::sleep_for(milliseconds(10));
+            return savePair(path, 222, false, firstPauses ? milliseconds(0) : milliseconds(60));
+        });
+        first.release();
+        second.release();
+        EXPECT_EQ(first.finish(), 0);
+        EXPECT_EQ(second.finish(), 0);
+        const std::string bytes = readBytes(path);
+        EXPECT_TRUE(bytes == "[Settings]\r\nLines=111\r\nCase=1\r\n"
+            || bytes == "[Settings]\r\nLines=222\r\nCase=0\r\n")
+            << "round " << round << ": " << bytes;
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"vetrink.ini", "vetrink.ini.lock"}));
+}
+
+// The read at start-up waits for a save in progress, so it never sees one key of it alone.
+TEST(ProfileFileLock, ReadAtStartWaitsForASaveInProgress)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    writeBytes(path, "[Settings]\r\nLines=1\r\nCase=1\r\n");
+    Companion saver([&](Companion& self) {
+        const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+        TIniFile ini = iniAt(path);
+        ini.WriteInteger("Settings", "Lines", 111);
+        self.ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ini.WriteBool("Settings", "Case", false);
+        return lock.held() ? 0 : 3;
+    });
+    ASSERT_TRUE(saver.awaitReady());
+
+    const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Read);
+    const TIniFile ini = iniAt(path);
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), 111);
+    EXPECT_FALSE(ini.ReadBool("Settings", "Case", true));
+    EXPECT_EQ(saver.finish(), 0);
+}
+
+TEST(ProfileFileLock, ReadersShareTheLock)
+{
+    ScratchDirectory dir;
+    const QString path = QString::fromStdString(dir.file("vetrink.ini"));
+    const TIniFileLock first(path, TIniFileLock::Mode::Read);
+    const TIniFileLock second(path, TIniFileLock::Mode::Read, std::chrono::milliseconds(0));
+    const TIniFileLock writer(path, TIniFileLock::Mode::Write, std::chrono::milliseconds(0));
+    EXPECT_TRUE(first.held());
+    EXPECT_TRUE(second.held());
+    EXPECT_FALSE(writer.held());
+}
+
+// A program that holds the lock and never lets go delays a save by the lock's patience (a second
+// for the settings dialog; less here), not for ever.
+TEST(ProfileFileLock, ALockNotHadWithinItsPatienceIsNotWaitedFor)
+{
+    using std::chrono::milliseconds;
+    static_assert(TIniFileLock::kPatience == std::chrono::seconds(1));
+    ScratchDirectory dir;
+    const std::string path = dir.file("vetrink.ini");
+    Companion holder([&](Companion& self) {
+        const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+        self.ready();
+        self.awaitRelease();
+        return lock.held() ? 0 : 3;
+    });
+    ASSERT_TRUE(holder.awaitReady());
+
+    const auto start = std::chrono::steady_clock::now();
+    const TIniFileLock lock(
+        QString::fromStdString(path), TIniFileLock::Mode::Write, milliseconds(200));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(lock.held());
+    EXPECT_GE(waited, milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    // The save goes on without it.
+    iniAt(path).WriteInteger("Settings", "Lines", 7);
+    EXPECT_EQ(readBytes(path), "[Settings]\r\nLines=7\r\n");
+    EXPECT_EQ(holder.finish(), 0);
+}
+
+// Where the folder takes no new file there is no lock file: the settings file itself is locked.
+TEST_F(ReadOnlyDirectoryTest, LockFallsBackToTheFileItself)
+{
+    stage(true);
+    EXPECT_EQ(inChild(true,
+                  [&] {
+                      const QString name = QString::fromStdString(path);
+                      const TIniFileLock lock(name, TIniFileLock::Mode::Write);
+                      const TIniFileLock other(
+                          name, TIniFileLock::Mode::Write, std::chrono::milliseconds(0));
+                      return lock.held() && !other.held() ? 0 : 3;
+                  }),
+        0);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+}
+
+// ---- Killed during the save ------------------------------------------------------------------
+
+// The system calls of a save at which a kill is staged: every one that changes a file, a name or a
+// lock, and the flushes.
+constexpr const char* kStagedCalls = "openat,flock,write,pwrite64,fallocate,fsync,fchmod,fchown,"
+                                     "linkat,rename,unlink,unlinkat,ftruncate";
+
+// Runs a program (as an unprivileged account when asked and the test runs as root) and returns
+// its exit code, or 128 and the signal that ended it, as a shell gives them.
+int runProgram(const std::vector<std::string>& arguments, bool dropPrivileges = false)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (dropPrivileges && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(90);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(93);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct KillRow {
+    const char* name;
+    std::string before;
+    std::int32_t lines;
+    bool upperCase;
+    bool inPlace;
+    bool namedTemporaries = false;
+};
+
+void PrintTo(const KillRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class KilledSaveTest : public testing::TestWithParam<KillRow> {
+protected:
+    // A kill on entering the nth call of its kind, as strace counts them.
+    struct KillPoint {
+        std::string call;
+        int nth;
+    };
+
+    // The calls of the save (after the probe's start) at which a kill can leave the files in a
+    // state of their own: every staged call but a lock and an open that only reads.
+    static std::vector<KillPoint> killPoints(const std::string& traceFile)
+    {
+        std::vector<KillPoint> points;
+        std::map<std::string, int> seen;
+        std::ifstream in(traceFile);
+        bool started = false;
+        for (std::string line; std::getline(in, line);) {
+            const auto open = line.find('(');
+            if (open == std::string::npos || open == 0 || line.find(' ') < open)
+                continue;
+            const std::string call = line.substr(0, open);
+            const int nth = ++seen[call];
+            if (!started) {
+                started = line.find("vetrink-save-starts-here") != std::string::npos;
+                continue;
+            }
+            const bool readOnlyOpen = call == "openat" && line.find("O_RDONLY") != std::string::npos
+                && line.find("O_CREAT") == std::string::npos;
+            if (call != "flock" && !readOnlyOpen)
+                points.push_back({call, nth});
+        }
+        return points;
+    }
+};
+
+TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
+{
+    const std::string strace = STRACE_PROGRAM;
+    if (strace.empty())
+        GTEST_SKIP() << "strace is missing: the kills cannot be staged";
+    if (runProgram({strace, "-qq", "-o", "/dev/null", "/bin/true"}) != 0)
+        GTEST_SKIP() << "strace cannot trace here (ptrace refused): the kills cannot be staged";
+    const KillRow& row = GetParam();
+    ScratchDirectory dir;
+    ScratchDirectory work;
+    const std::string path = dir.file("vetrink.ini");
+    const std::string trace = work.file("trace");
+    // An empty "before" is a file that is not there yet.
+    const auto stage = [&] {
+        if (row.before.empty())
+            fs::remove(path);
+        else
+            writeBytes(path, row.before);
+    };
+    stage();
+    const bool asNobody = row.inPlace && ::geteuid() == 0;
+    if (row.inPlace) {
+        if (asNobody) {
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        }
+        fs::permissions(dir.path(), fs::perms(0555));
+    }
+
+    // The three states a save passes through, each a whole file.
+    const std::string afterLines
+        = withProfileValue(row.before, "Settings", "Lines", std::to_string(row.lines));
+    const std::string afterBoth
+        = withProfileValue(afterLines, "Settings", "Case", row.upperCase ? "1" : "0");
+    const auto readsAsOneOf
+        = [&](const std::string& bytes, const std::vector<std::string>& states) {
+              for (const std::string& state : states) {
+                  if (bytes == state)
+                      return true;
+                  // Rewritten in place, a shorter content is padded to the old length before the
+                  // cut.
+                  if (row.inPlace && bytes.size() > state.size() && bytes.starts_with(state)
+                      && bytes.find_first_not_of(" \r\n", state.size()) == std::string::npos) {
+                      bool same = true;
+                      for (const char* key : {"Lines", "Case", "Mine"})
+                          same = same
+                              && profileValue(bytes, "Settings", key)
+                                  == profileValue(state, "Settings", key);
+                      if (same)
+                          return true;
+                  }
+              }
+              return false;
+          };
+    const std::vector<std::string> expectedEntries = row.inPlace
+        ? std::vector<std::string>{"vetrink.ini"}
+        : std::vector<std::string>{"vetrink.ini", "vetrink.ini.lock"};
+
+    // A sanitized probe must not check for leaks at its end: the leak checker cannot run traced.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> traced{strace, "-qq", "-o", trace, "-E",
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "")
+            + ":detect_leaks=0"};
+    if (asNobody)
+        traced.insert(traced.end(), {"-u", "nobody"});
+    traced.insert(traced.end(), {"-e", std::string("trace=") + kStagedCalls});
+    std::vector<std::string> save{
+        PROFILE_SAVE_PROBE, path, std::to_string(row.lines), row.upperCase ? "1" : "0"};
+    if (row.namedTemporaries)
+        save.push_back("named");
+
+    std::vector<std::string> dryRun = traced;
+    dryRun.insert(dryRun.end(), save.begin(), save.end());
+    ASSERT_EQ(runProgram(dryRun), 0) << "the save failed under strace";
+    ASSERT_EQ(readBytes(path), afterBoth);
+    const std::vector<KillPoint> points = killPoints(trace);
+    const auto has = [&](const char* call) {
+        return std::any_of(
+            points.begin(), points.end(), [&](const KillPoint& p) { return p.call == call; });
+    };
+    if (row.inPlace) {
+        EXPECT_TRUE(has("fallocate") || has("ftruncate"));
+    } else {
+        // An unnamed temporary file is linked in under its temporary name; a named one has it.
+        EXPECT_EQ(has("linkat"), !row.namedTemporaries);
+    }
+
+    int kills = 0;
+    int leftTemporaries = 0;
+    for (const auto& [call, nth] : points) {
+        SCOPED_TRACE(call + " #" + std::to_string(nth));
+        stage();
+        std::vector<std::string> killed = traced;
+        killed.insert(
+            killed.end(), {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)});
+        killed.insert(killed.end(), save.begin(), save.end());
+        EXPECT_EQ(runProgram(killed), 128 + SIGKILL);
+        ++kills;
+
+        const std::string bytes = readBytes(path);
+        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterLines, afterBoth})) << bytes;
+        const auto entries = dir.entries();
+        if (entries.size() > expectedEntries.size())
+            ++leftTemporaries;
+
+        // What a kill in place left as padding stays as blank lines or blanks.
+        EXPECT_EQ(runProgram(save, asNobody), 0);
+        EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
+        EXPECT_EQ(dir.entries(), expectedEntries);
+    }
+    EXPECT_GE(kills, 6);
+    // A kill between naming the temporary file and renaming it leaves it, for the next save (with
+    // named temporary files, a kill anywhere from the creation to the rename does).
+    if (!row.inPlace) {
+        EXPECT_GT(leftTemporaries, 0);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest, testing::Values(
+    KillRow{"replaced", "; kept\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n", 12, true,
+        false},
+    KillRow{"created", "", 10, true, false},
+    KillRow{"replaced through named temporary files",
+        "; kept\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n", 12, true, false, true},
+    KillRow{"in place, shorter", "[Settings]\r\nLines=-2147483647\r\nCase=0\r\nMine=keep\r\n", 7,
+        true, true},
+    KillRow{"in place, longer", "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n", -2147483647,
+        true, true},
+    KillRow{"in place, shorter, no last line end",
+        "[Settings]\nMine=keep\nCase=0\nLines=-2147483647", 7, true, true}));
+// clang-format on
 
 } // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -27,17 +30,28 @@ protected:
         // short.wav: a 28-byte LIST chunk and "fmt ", then 200 samples at offset 72.
         samples.assign(image.begin() + 72, image.begin() + 72 + 400);
         service.setDeviceName(device.deviceName());
+        // Asynchronous requests are answered from what the worker knows of the device.
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(service.deviceState(), State::Working);
     }
     void TearDown() override
     {
         AlsaFaults::deviceGone = false;
+        AlsaFaults::openRefused = false;
         AlsaFaults::serverLatencyMs = 0;
         AlsaFaults::delayFrozen = false;
     }
 
+    using State = AlsaSoundService::DeviceState;
+
     bool play(unsigned flags) { return service.sndPlaySound(image.data(), flags, image.size()); }
     void stop() { service.sndPlaySound(nullptr, SND_MEMORY); }
     std::vector<std::uint8_t> written() const { return readFile(device.path); }
+    // Waits for the worker to finish the open it is at.
+    bool settled()
+    {
+        return AlsaFileDevice::waitFor([&] { return service.deviceState() != State::Unknown; });
+    }
 
     AlsaFileDevice device{testing::UnitTest::GetInstance()->current_test_info()->name()};
     AlsaSoundService service;
@@ -54,10 +68,11 @@ TEST_F(AlsaSound, SyncPlayReturnsAfterExactlyTheDataSamplesAreWritten)
 
 TEST_F(AlsaSound, AsyncPlayWritesTheSamplesByItself)
 {
+    service.setIdleClose(std::chrono::seconds(30));
     ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_NOSTOP));
     ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     EXPECT_EQ(written(), samples);
-    // The device stays open; the next sound goes to it all the same.
+    // The device stays open when asked to; the next sound goes to it all the same.
     ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
     std::vector<std::uint8_t> twice = samples;
     twice.insert(twice.end(), samples.begin(), samples.end());
@@ -70,7 +85,8 @@ TEST_F(AlsaSound, LoopRepeatsUntilStopAndStopEndsTheWriting)
     ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > long(3 * samples.size()); }));
     EXPECT_TRUE(service.busy());
     stop();
-    EXPECT_FALSE(service.busy());
+    // The worker puts the sound down by itself, after the stop has returned.
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     const long size = device.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(device.size(), size);
@@ -100,7 +116,8 @@ TEST_F(AlsaSound, StopWithNothingPlayingReturnsAtOnce)
 {
     stop();
     EXPECT_FALSE(service.busy());
-    EXPECT_EQ(device.size(), -1);
+    // The device has been opened at the start and given nothing.
+    EXPECT_EQ(device.size(), 0);
 }
 
 struct Refused {
@@ -147,8 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Requests, AlsaRefuses, testing::ValuesIn(refusedRequest
 
 TEST_F(AlsaSound, MissingDeviceFailsQuietly)
 {
-    service.setDeviceName("vetrink_no_such_device");
     testing::internal::CaptureStderr();
+    service.setDeviceName("vetrink_no_such_device");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.deviceState(), State::Failed);
     EXPECT_FALSE(play(SND_MEMORY | SND_ASYNC));
     EXPECT_FALSE(play(SND_MEMORY | SND_SYNC));
     EXPECT_FALSE(service.busy());
@@ -158,6 +177,111 @@ TEST_F(AlsaSound, MissingDeviceFailsQuietly)
     EXPECT_TRUE(play(SND_MEMORY | SND_SYNC));
     EXPECT_EQ(written(), samples);
 }
+
+// Before the first open has ended, nothing is known of the device: an asynchronous request fails,
+// as for a missing one (see AlsaStuckDevice), and a synchronous one waits for the open.
+TEST_F(AlsaSound, SyncRequestRightAfterTheStartGetsTheDevicesAnswer)
+{
+    const AlsaFileDevice other(
+        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-other");
+    AlsaSoundService fresh;
+    fresh.setDeviceName(other.deviceName());
+    EXPECT_TRUE(fresh.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
+    EXPECT_EQ(readFile(other.path), samples);
+
+    AlsaSoundService missing;
+    missing.setDeviceName("vetrink_no_such_device");
+    EXPECT_FALSE(missing.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
+}
+
+// A device that failed is not given up: the request that finds it failed is refused, and has the
+// worker try it again, so that the requests after it play once the device is back.
+TEST_F(AlsaSound, FailedDeviceIsTriedAgainAtTheNextRequest)
+{
+    AlsaFaults::deviceGone = true;
+    AlsaFaults::openRefused = true;
+    // Accepted: the device worked when last seen. The worker meets the failure.
+    EXPECT_TRUE(play(SND_MEMORY | SND_ASYNC));
+    ASSERT_TRUE(AlsaFileDevice::waitFor(
+        [&] { return !service.busy() && service.deviceState() == State::Failed; }));
+    AlsaFaults::deviceGone = false;
+    AlsaFaults::openRefused = false;
+    EXPECT_FALSE(play(SND_MEMORY | SND_ASYNC));
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return service.deviceState() == State::Working; }));
+    EXPECT_TRUE(play(SND_MEMORY | SND_ASYNC));
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    EXPECT_EQ(written(), samples);
+}
+
+// An image in pages of its own, which the test can make unreadable: a read after that crashes.
+class RevocableImage {
+public:
+    explicit RevocableImage(const std::vector<std::uint8_t>& bytes)
+        : length(bytes.size())
+    {
+        void* p
+            = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        base = static_cast<std::uint8_t*>(p);
+        std::memcpy(base, bytes.data(), length);
+    }
+    ~RevocableImage()
+    {
+        if (base)
+            ::munmap(base, length);
+    }
+    RevocableImage(const RevocableImage&) = delete;
+    RevocableImage& operator=(const RevocableImage&) = delete;
+
+    const void* data() const { return base; }
+    bool revoke() { return ::mprotect(base, length, PROT_NONE) == 0; }
+
+    const std::size_t length;
+
+private:
+    std::uint8_t* base = nullptr;
+};
+
+// The caller may free its image as soon as the stop has returned, though the worker puts the
+// sound down later.
+TEST_F(AlsaSound, ImageIsNeverReadAfterTheStopReturns)
+{
+    for (int round = 0; round < 3; ++round) {
+        RevocableImage owned(image);
+        ASSERT_NE(owned.data(), nullptr);
+        ASSERT_TRUE(
+            service.sndPlaySound(owned.data(), SND_MEMORY | SND_ASYNC | SND_LOOP, owned.length));
+        const long before = device.size();
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return device.size() > before + 2 * long(samples.size()); }));
+        stop();
+        ASSERT_TRUE(owned.revoke());
+        ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    }
+    // The service goes on with other images.
+    EXPECT_TRUE(play(SND_MEMORY | SND_SYNC));
+    const auto out = written();
+    ASSERT_GE(out.size(), samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.end() - samples.size()));
+}
+
+// With nothing to play, and the device closed (as each sound ends, or once it has been quiet for a
+// while), the worker sleeps until a request wakes it: no timer wakes the program while it waits
+// for a key.
+class QuietService : public AlsaSound, public testing::WithParamInterface<int> { };
+
+TEST_P(QuietService, SleepsWithoutATimer)
+{
+    service.setIdleClose(std::chrono::milliseconds(GetParam()));
+    for (int sound = 0; sound < 2; ++sound) {
+        ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
+        EXPECT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneSleepsWithoutATimer(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleClose, QuietService, testing::Values(0, 20),
+    [](const auto& info) { return "After" + std::to_string(info.param) + "ms"; });
 
 // The file device starts its file anew at each opening.
 TEST_F(AlsaSound, ClosingAfterEachSoundLosesNothing)
@@ -222,6 +346,18 @@ TEST_F(AlsaSound, DelayThatNeverFallsDoesNotHoldUpASyncPlay)
     AlsaFaults::delayFrozen = false;
 }
 
+// How often the calling thread went to sleep during `call`: a call that waits for anything
+// (a condition, a device, a lock that the worker holds) sleeps at least once; the hand-over of a
+// request does not sleep at all.
+long sleepsDuring(const std::function<void()>& call)
+{
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_THREAD, &before);
+    call();
+    ::getrusage(RUSAGE_THREAD, &after);
+    return after.ru_nvcsw - before.ru_nvcsw;
+}
+
 // The file device writes into a FIFO, which the test reads only when it chooses: without a reader
 // the device never finishes opening, and a reader that does not read makes it stop taking samples.
 class AlsaStuckDevice : public testing::Test {
@@ -260,23 +396,28 @@ protected:
     std::vector<std::uint8_t> image;
 };
 
-// The wave player stops before each Play, and the main window plays at every wrong key.
-TEST_F(AlsaStuckDevice, OpenThatNeverEndsHoldsUpNoLaterRequest)
+// The wave player stops before each Play, and the main window plays at every wrong key. The
+// first open never ends, so nothing is known of the device: every request fails, and returns while
+// the worker is still held in that open.
+TEST_F(AlsaStuckDevice, OpenThatNeverEndsHoldsUpNoRequest)
 {
-    bool played = true;
-    ASSERT_TRUE(returns([&] { return play(SND_MEMORY | SND_ASYNC | SND_NOSTOP); }, &played));
-    EXPECT_FALSE(played);
-    for (int key = 0; key < 3; ++key) {
-        played = true;
-        EXPECT_TRUE(returns(
-            [&] {
+    ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneIsOpening(); }));
+    for (int key = 0; key < 4; ++key) {
+        bool played = true;
+        long sleeps = -1;
+        EXPECT_TRUE(returns([&] {
+            sleeps = sleepsDuring([&] {
                 stop();
-                return play(SND_MEMORY | SND_ASYNC | SND_NOSTOP);
-            },
-            &played))
-            << "request " << key + 2;
+                played = play(SND_MEMORY | SND_ASYNC | SND_NOSTOP);
+            });
+            return true;
+        })) << "request "
+            << key + 1;
         EXPECT_FALSE(played);
+        EXPECT_EQ(sleeps, 0);
     }
+    EXPECT_TRUE(SoundWorkers::oneIsOpening());
+    EXPECT_EQ(service->deviceState(), AlsaSoundService::DeviceState::Unknown);
     EXPECT_FALSE(service->busy());
     // As the program ends.
     EXPECT_TRUE(returns([&] {
@@ -285,21 +426,46 @@ TEST_F(AlsaStuckDevice, OpenThatNeverEndsHoldsUpNoLaterRequest)
     }));
 }
 
-TEST_F(AlsaStuckDevice, DeviceThatStopsTakingSamplesHoldsUpNoStop)
+// A device that stops taking samples holds the worker in a write. Stops and plays return all the
+// same, while the worker is still in that write; once it has been held there long enough, requests
+// fail, and once the device takes samples again, the service plays again.
+TEST_F(AlsaStuckDevice, WriteThatNeverEndsHoldsUpNoRequest)
 {
     reader.emplace(device.path);
     ASSERT_TRUE(reader->isOpen());
+    ASSERT_TRUE(AlsaFileDevice::waitFor(
+        [&] { return service->deviceState() == AlsaSoundService::DeviceState::Working; }));
     ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_LOOP));
-    // The FIFO holds 64 KiB at most, a little over a second and a half of this sound.
-    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return reader->buffered() > 60000; }));
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return SoundWorkers::oneIsWritingTo(device.path); }));
+
+    long sleeps = -1;
     EXPECT_TRUE(returns([&] {
-        stop();
+        sleeps = sleepsDuring([&] { stop(); });
         return true;
     }));
-    EXPECT_FALSE(service->busy());
-    EXPECT_TRUE(returns([&] { return play(SND_MEMORY | SND_ASYNC | SND_NOSTOP); }));
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_TRUE(SoundWorkers::oneIsWritingTo(device.path));
+    // The worker cannot have put the sound down: the stop did not wait for it.
+    EXPECT_TRUE(service->busy());
+    EXPECT_TRUE(returns([&] {
+        sleeps = sleepsDuring([&] {
+            stop();
+            play(SND_MEMORY | SND_ASYNC | SND_NOSTOP);
+        });
+        return true;
+    }));
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_TRUE(SoundWorkers::oneIsWritingTo(device.path));
+    // Accepted or not by the time it comes, it never sounds once stopped.
     stop();
-    // Once the device takes samples again, so does the service.
+    // A device held in one call for half a second has stopped answering.
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] {
+        stop();
+        return !play(SND_MEMORY | SND_ASYNC | SND_NOSTOP);
+    }));
+    EXPECT_TRUE(SoundWorkers::oneIsWritingTo(device.path));
+    stop();
+
     reader->drain();
     EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return play(SND_MEMORY | SND_SYNC); }));
 }

@@ -1,9 +1,15 @@
 #include "platform/Gauge.h"
 
+#include "platform/Accessibility.h"
+
+#include <QAccessible>
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 namespace {
 
@@ -21,6 +27,19 @@ QMap<QRgb, int> coloursIn(const QImage& image, int fromX, int toX)
     return colours;
 }
 
+// The values of the value changes told to screen readers, in order.
+QList<int>& toldValues()
+{
+    static QList<int> values;
+    return values;
+}
+
+void recordValueChange(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ValueChanged)
+        toldValues().append(static_cast<QAccessibleValueChangeEvent*>(event)->value().toInt());
+}
+
 } // namespace
 
 // Draws the gauge and looks at its pixels: the frame, the two parts and the text over them.
@@ -28,12 +47,99 @@ class TestGauge : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void readsAsAProgressBar_data();
+    void readsAsAProgressBar();
+    void tellsOfEachChangeOnce_data();
+    void tellsOfEachChangeOnce();
+    void keepsItsOwnInterface();
     void holdsItsRange_data();
     void holdsItsRange();
     void drawsBarAndInvertedText_data();
     void drawsBarAndInvertedText();
     void otherColoursInvertTheText();
 };
+
+void TestGauge::initTestCase()
+{
+    QAccessible::installUpdateHandler(recordValueChange);
+    // As if a screen reader had switched accessibility on; Qt has no public call for it.
+    QPlatformAccessibility* platform
+        = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+}
+
+void TestGauge::readsAsAProgressBar_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << 0 << "0%";
+    QTest::newRow("37") << 37 << 37 << "37%";
+    QTest::newRow("100") << 100 << 100 << "100%";
+    QTest::newRow("above 100") << 250 << 100 << "100%";
+    QTest::newRow("below 0") << -1 << 0 << "0%";
+}
+
+// A screen reader reads what the gauge draws: the value, and the text over the bar.
+void TestGauge::readsAsAProgressBar()
+{
+    QFETCH(int, value);
+    QFETCH(int, current);
+    QFETCH(QString, text);
+    TGauge gauge;
+    gauge.setAccessibleName(QStringLiteral("Presnosť"));
+    gauge.setProgress(value);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&gauge);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Presnosť"));
+    QCOMPARE(accessible->text(QAccessible::Value), text);
+    QCOMPARE(gauge.percentText(), text);
+    QVERIFY(!accessible->state().focusable);
+    QAccessibleValueInterface* values = accessible->valueInterface();
+    QVERIFY(values);
+    QCOMPARE(values->currentValue().toInt(), current);
+    QCOMPARE(values->minimumValue().toInt(), 0);
+    QCOMPARE(values->maximumValue().toInt(), 100);
+    // It only displays: a screen reader cannot move it.
+    values->setCurrentValue(5);
+    QCOMPARE(gauge.progress(), current);
+}
+
+void TestGauge::tellsOfEachChangeOnce_data()
+{
+    QTest::addColumn<QList<int>>("set");
+    QTest::addColumn<QList<int>>("told");
+    QTest::newRow("each change") << QList<int>{98, 97, 100} << QList<int>{98, 97, 100};
+    QTest::newRow("the same again") << QList<int>{50, 50, 50} << QList<int>{50};
+    QTest::newRow("held at the limits") << QList<int>{120, 100, -4, 0, 0} << QList<int>{100, 0};
+}
+
+void TestGauge::tellsOfEachChangeOnce()
+{
+    QFETCH(QList<int>, set);
+    QFETCH(QList<int>, told);
+    TGauge gauge;
+    gauge.setProgress(1);
+    toldValues().clear();
+    for (const int value : set)
+        gauge.setProgress(value);
+    QCOMPARE(toldValues(), told);
+}
+
+// A screen reader holds on to the interface it was given: renewing keeps ours, and only an
+// interface Qt made before ours is replaced.
+void TestGauge::keepsItsOwnInterface()
+{
+    TGauge gauge;
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(&gauge);
+    const QAccessible::Id id = QAccessible::uniqueId(first);
+    renewAccessibleInterface(&gauge);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&gauge), first);
+    QCOMPARE(QAccessible::accessibleInterface(id), first);
+}
 
 void TestGauge::holdsItsRange_data()
 {

@@ -7,14 +7,19 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The test sound device, and faults that a real device shows and the file device does not. This
 // header defines ALSA functions of its own: include it in exactly one source file of a program.
@@ -71,6 +76,88 @@ private:
     }
 };
 
+// What the sound service's worker threads (named "vetrink-sound") are doing, as the kernel reports
+// it: a test sees for itself that the worker is held in a call, without timing anything.
+class SoundWorkers {
+public:
+    // The system call that a thread sleeps in, with its first three arguments.
+    struct Call {
+        long number = -1; // -1: running, not in a call
+        unsigned long args[3] = {};
+    };
+
+    static std::vector<Call> calls()
+    {
+        std::vector<Call> result;
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (!tasks)
+            return result;
+        while (const dirent* task = ::readdir(tasks)) {
+            const std::string dir = std::string("/proc/self/task/") + task->d_name;
+            std::string name;
+            std::getline(std::ifstream(dir + "/comm"), name);
+            if (name != "vetrink-sound")
+                continue;
+            std::string line;
+            std::getline(std::ifstream(dir + "/syscall"), line);
+            std::istringstream fields(line);
+            Call call;
+            std::string number;
+            fields >> number;
+            if (number != "running") {
+                call.number = std::stol(number);
+                for (unsigned long& arg : call.args)
+                    fields >> std::hex >> arg;
+            }
+            result.push_back(call);
+        }
+        ::closedir(tasks);
+        return result;
+    }
+
+    // A worker sleeps in an open, as it does in the open of a FIFO that nobody reads.
+    static bool oneIsOpening()
+    {
+        for (const Call& call : calls()) {
+            if (call.number == SYS_openat)
+                return true;
+        }
+        return false;
+    }
+
+    // A worker sleeps in a write to the file `path`.
+    static bool oneIsWritingTo(const std::string& path)
+    {
+        for (const Call& call : calls()) {
+            if (call.number == SYS_write && fdPath(int(call.args[0])) == path)
+                return true;
+        }
+        return false;
+    }
+
+    // A worker sleeps until it is woken, with no time limit: it wakes up for nothing by itself.
+    static bool oneSleepsWithoutATimer()
+    {
+        for (const Call& call : calls()) {
+            // poll(fds, n, -1), or ppoll(fds, n, NULL, ...).
+            if (call.number == SYS_poll && std::uint32_t(call.args[2]) == 0xFFFFFFFFu)
+                return true;
+            if (call.number == SYS_ppoll && call.args[2] == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static std::string fdPath(int fd)
+    {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        return n > 0 ? std::string(target, std::size_t(n)) : std::string();
+    }
+};
+
 // The reading end of an AlsaFileDevice's FIFO. It opens without waiting for a writer; until
 // drain() it reads nothing, so the FIFO fills up and the writer stops. drain() reads everything
 // from then on, until the reader is destroyed.
@@ -124,6 +211,8 @@ private:
 namespace AlsaFaults {
 // Preparing and writing fail as when the device has been unplugged.
 inline std::atomic<bool> deviceGone{false};
+// Opening fails as for a device that is not there.
+inline std::atomic<bool> openRefused{false};
 // A sound server: after the last samples written, it reports this much more delay, going down
 // as time passes; with `delayFrozen` the delay never goes down.
 inline std::atomic<long> serverLatencyMs{0};
@@ -150,6 +239,15 @@ inline std::int64_t serverEndNs()
     return lastWriteNs + serverLatencyMs * 1000000;
 }
 } // namespace AlsaFaults
+
+extern "C" int snd_pcm_open(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t stream, int mode)
+{
+    static auto* real
+        = AlsaFaults::library<int(snd_pcm_t**, const char*, snd_pcm_stream_t, int)>("snd_pcm_open");
+    if (AlsaFaults::openRefused)
+        return -ENOENT;
+    return real(pcm, name, stream, mode);
+}
 
 extern "C" int snd_pcm_prepare(snd_pcm_t* pcm)
 {

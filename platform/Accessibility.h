@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// What a screen reader learns from the windows beyond what Qt's own widgets tell it: the accessible
+// interfaces of our own widgets (the gauge, the spin edit), figures tied to their captions, labels
+// that act as buttons and windows read by rows. None of it changes how a window looks or behaves.
+
+// Installs the factory of our accessible interfaces. Qt asks the factory installed last first, so
+// it must be installed after the application object, whose own factory it stands before; every
+// function here and our widgets' constructors install it. Installing it again does nothing.
+void installAccessibleFactory();
+
+// Makes sure `widget` has the interface our factory gives it now: an interface that Qt made
+// earlier (any accessibility event sent for a widget makes one, even while it is being
+// constructed) is dropped, so the next query makes ours.
+void renewAccessibleInterface(QWidget* widget);
+
+// The name a caption gives the control it stands for: its text without the closing colon.
+QString captionName(const QString& caption);
+
+// Ties a caption label to the control it names: the caption is the control's label (label-for and
+// labelled-by relations) and the control is named by the caption, and so is its focus proxy, which
+// takes the keyboard for it. A plain label tied this way is a figure: a screen reader reads it as
+// its caption with its text, such as "Počet chýb" and "1".
+void tieCaption(QLabel* caption, QWidget* control);
+
+// Sets a label's text; a figure also tells screen readers of the new text, once for each change.
+void setFigureText(QLabel* label, const QString& text);
+
+// A label that acts when it is clicked reads as a button named `name`, whose press action clicks
+// the label as the mouse would, a moment later.
+void makeButtonLike(QLabel* label, const QString& name);
+
+// A screen reader goes through the children of `container` by rows, top to bottom and from left
+// to right within a row, instead of in the order they were made.
+void readByRows(QWidget* container);

@@ -1,0 +1,2 @@
+# Switching accessibility on, as a screen reader does, takes Qt's platform interface.
+target_link_libraries(tst_accessibility PRIVATE Qt6::GuiPrivate)

@@ -1,0 +1,506 @@
+// Installs the build into a temporary prefix (whose name holds a space) and checks the tree, the
+// desktop entry, the metainfo and the manual page with the desktop's own checkers. Then it starts
+// the installed program as a desktop does, from the entry's Exec and Path, and as a user does,
+// through the launcher from elsewhere, in a real X server, and checks which word list it read and
+// that it wrote its settings beside itself.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// CTest's SKIP_RETURN_CODE for this test (tst_install.cmake).
+constexpr int kSkipped = 77;
+constexpr int kWait = 30000;
+
+// What an install puts under the prefix, and nothing else.
+const QStringList kExpectedFiles{
+    QStringLiteral("bin/vetrink"),
+    QStringLiteral("bin/vetrink-slovnik"),
+    QStringLiteral("lib/vetrink/slovnik.sk"),
+    QStringLiteral("lib/vetrink/vetrink"),
+    QStringLiteral("share/applications/sk.vetrink.Vetrink.desktop"),
+    QStringLiteral("share/doc/vetrink/LICENSE"),
+    QStringLiteral("share/icons/hicolor/128x128/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/16x16/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/22x22/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/24x24/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/256x256/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/32x32/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/48x48/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/64x64/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/man/man1/vetrink-slovnik.1"),
+    QStringLiteral("share/man/man1/vetrink.1"),
+    QStringLiteral("share/man/sk/man1/vetrink-slovnik.1"),
+    QStringLiteral("share/man/sk/man1/vetrink.1"),
+    QStringLiteral("share/metainfo/sk.vetrink.Vetrink.metainfo.xml"),
+};
+
+// A word list whose every line is known: the one word, five times with single spaces.
+const QByteArray kOwnList = "Abcdefg\r\n";
+const QString kOwnLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The value of `key` in the group [Desktop Entry], with the escapes of a string value undone.
+QString desktopValue(const QByteArray& entry, const QString& key)
+{
+    for (const QString& line : QString::fromUtf8(entry).split(u'\n')) {
+        if (!line.startsWith(key + u'='))
+            continue;
+        QString value;
+        const QString raw = line.mid(key.size() + 1);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != u'\\' || i + 1 == raw.size()) {
+                value += raw[i];
+                continue;
+            }
+            const QChar next = raw[++i];
+            value += next == u's' ? QChar(u' ')
+                : next == u'n'    ? QChar(u'\n')
+                : next == u't'    ? QChar(u'\t')
+                : next == u'r'    ? QChar(u'\r')
+                                  : next;
+        }
+        return value;
+    }
+    return {};
+}
+
+// The arguments of a desktop entry's Exec value, as the desktop splits it.
+QStringList execArguments(const QString& exec)
+{
+    QStringList arguments;
+    QString argument;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == u'\\' && i + 1 < exec.size()) {
+            argument += exec[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == u' ' && !quoted) {
+            if (any)
+                arguments.append(argument);
+            argument.clear();
+            any = false;
+        } else {
+            argument += c;
+            any = true;
+        }
+    }
+    if (any)
+        arguments.append(argument);
+    for (QString& each : arguments)
+        each.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return arguments;
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_prefix;
+    QProcess m_server;
+    QString m_display;
+
+    QString installed(const QString& relative) const { return m_prefix + u'/' + relative; }
+    QString programFolder() const { return installed(QStringLiteral("lib/vetrink")); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The error sound goes to the tests' silent device.
+        env.insert(QStringLiteral("ALSA_CONFIG_PATH"),
+            QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
+        env.remove(QStringLiteral("VETRINK_ALSA_DEVICE"));
+        return env;
+    }
+
+    // Runs a tool and returns its exit code; its output, both streams, goes to `output`.
+    int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+        const QString& folder = QString())
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        if (!folder.isEmpty())
+            tool.setWorkingDirectory(folder);
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(kWait)) {
+            tool.kill();
+            tool.waitForFinished(kWait);
+            return -1;
+        }
+        if (output)
+            *output = tool.readAll();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    QString xdotool(const QStringList& arguments)
+    {
+        QByteArray output;
+        const int status = run(QStringLiteral("xdotool"), arguments, &output);
+        if (status != 0) {
+            QTest::qFail(qPrintable(QStringLiteral("xdotool ") + arguments.join(u' ')
+                             + QStringLiteral(": ") + QString::fromUtf8(output)),
+                __FILE__, __LINE__);
+        }
+        return QString::fromUtf8(output).trimmed();
+    }
+
+    QStringList visibleWindows(const QString& title)
+    {
+        QByteArray output;
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                u'^' + title + u'$'},
+            &output);
+        return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QImage windowImage(const QString& id)
+    {
+        QByteArray png;
+        if (run(QStringLiteral("import"),
+                {QStringLiteral("-display"), m_display, QStringLiteral("-window"), id,
+                    QStringLiteral("png:-")},
+                &png)
+            != 0)
+            return {};
+        return QImage::fromData(png, "PNG");
+    }
+
+    QPoint windowPlace(const QString& id)
+    {
+        const QString shell
+            = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const auto value = [&](const char* name) {
+            return QRegularExpression(QLatin1String(name) + QStringLiteral("=(-?\\d+)"))
+                .match(shell)
+                .captured(1)
+                .toInt();
+        };
+        return {value("X"), value("Y")};
+    }
+
+    void click(const QPoint& point)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        // A space in the prefix: the desktop entry must quote what it names.
+        m_prefix = m_root.filePath(QStringLiteral("pre fix"));
+        QByteArray output;
+        // The component alone, so build/install_manifest.txt, the user's own install, stays.
+        const int status = run(QStringLiteral(VETRINK_CMAKE),
+            {QStringLiteral("--install"), QStringLiteral(VETRINK_BUILD_DIR),
+                QStringLiteral("--component"), QStringLiteral("vetrink"),
+                QStringLiteral("--prefix"), m_prefix},
+            &output);
+        QVERIFY2(status == 0, output.constData());
+
+        m_server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24")});
+        QVERIFY(m_server.waitForStarted(kWait));
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(kWait))
+            number += m_server.readAllStandardOutput();
+        QVERIFY2(!number.trimmed().isEmpty(), "Xvfb gave no display");
+        m_display = u':' + QString::fromLatin1(number.trimmed());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(kWait))
+            m_server.kill();
+    }
+
+    void installsTheExpectedTree()
+    {
+        const QString manifest = QStringLiteral(VETRINK_BUILD_DIR "/install_manifest_vetrink.txt");
+        QStringList listed;
+        for (const QString& path :
+            QString::fromUtf8(readAll(manifest)).split(u'\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(path.startsWith(m_prefix + u'/'), qPrintable(path));
+            listed.append(path.mid(m_prefix.size() + 1));
+        }
+        listed.sort();
+        QCOMPARE(listed, kExpectedFiles);
+
+        QStringList found;
+        QDirIterator files(m_prefix, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found.append(files.next().mid(m_prefix.size() + 1));
+        found.sort();
+        QCOMPARE(found, kExpectedFiles);
+
+        for (const char* program : {"bin/vetrink", "bin/vetrink-slovnik", "lib/vetrink/vetrink"})
+            QVERIFY2(QFileInfo(installed(QString::fromLatin1(program))).isExecutable(), program);
+        QCOMPARE(readAll(installed(QStringLiteral("lib/vetrink/slovnik.sk"))),
+            readAll(QStringLiteral(VETRINK_SOURCE_DIR "/resources/slovnik.sk")));
+        const QByteArray licence = readAll(installed(QStringLiteral("share/doc/vetrink/LICENSE")));
+        QVERIFY(licence.contains("GPL-2.0-or-later"));
+        QVERIFY(licence.contains("GNU GENERAL PUBLIC LICENSE"));
+
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            QImageReader icon(installed(
+                QStringLiteral("share/icons/hicolor/%1x%1/apps/sk.vetrink.Vetrink.png").arg(size)));
+            QCOMPARE(icon.format(), QByteArray("png"));
+            QCOMPARE(icon.size(), QSize(size, size));
+        }
+    }
+
+    void desktopEntryIsValidAndNamesTheInstall()
+    {
+        const QString path
+            = installed(QStringLiteral("share/applications/sk.vetrink.Vetrink.desktop"));
+        QByteArray output;
+        QCOMPARE(run(QStringLiteral("desktop-file-validate"), {path}, &output), 0);
+        QCOMPARE(output, QByteArray());
+
+        const QByteArray entry = readAll(path);
+        QCOMPARE(execArguments(desktopValue(entry, QStringLiteral("Exec"))),
+            QStringList{installed(QStringLiteral("bin/vetrink"))});
+        QCOMPARE(desktopValue(entry, QStringLiteral("Path")), programFolder());
+        QCOMPARE(desktopValue(entry, QStringLiteral("Icon")), QStringLiteral("sk.vetrink.Vetrink"));
+        QVERIFY(desktopValue(entry, QStringLiteral("Categories"))
+                    .startsWith(QStringLiteral("Education;")));
+        QVERIFY(!desktopValue(entry, QStringLiteral("Name[en]")).isEmpty());
+        QVERIFY(!desktopValue(entry, QStringLiteral("Comment[en]")).isEmpty());
+    }
+
+    void metainfoIsValid()
+    {
+        QByteArray output;
+        const int status = run(QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+                installed(QStringLiteral("share/metainfo/sk.vetrink.Vetrink.metainfo.xml"))},
+            &output);
+        QVERIFY2(status == 0, output.constData());
+        // Warnings (W:) and errors (E:) fail; infos and pedantic notes do not.
+        QVERIFY2(!QRegularExpression(QStringLiteral("^[WE]:"), QRegularExpression::MultilineOption)
+                      .match(QString::fromUtf8(output))
+                      .hasMatch(),
+            output.constData());
+    }
+
+    void manualPageIsClean_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("English") << QStringLiteral("share/man/man1");
+        QTest::newRow("Slovak") << QStringLiteral("share/man/sk/man1");
+    }
+
+    void manualPageIsClean()
+    {
+        QFETCH(QString, folder);
+        const QString page = installed(folder + QStringLiteral("/vetrink.1"));
+        QByteArray output;
+        QCOMPARE(run(QStringLiteral("mandoc"),
+                     {QStringLiteral("-T"), QStringLiteral("lint"), QStringLiteral("-W"),
+                         QStringLiteral("all"), page},
+                     &output),
+            0);
+        QCOMPARE(output, QByteArray());
+        // vetrink-slovnik(1) is the same page.
+        QCOMPARE(
+            QFileInfo(installed(folder + QStringLiteral("/vetrink-slovnik.1"))).symLinkTarget(),
+            page);
+    }
+
+    void runsAsTheDesktopAndTheLauncherStartIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ownList");
+        // "entry": the desktop entry's Exec in its Path; "link": a symbolic link to the launcher,
+        // from a folder without a word list; "own": the launcher in a folder with its own list.
+        QTest::newRow("desktop entry: Exec in Path, the bundled list")
+            << QStringLiteral("entry") << false;
+        QTest::newRow("link to the launcher elsewhere, the bundled list")
+            << QStringLiteral("link") << false;
+        QTest::newRow("launcher in a folder with its own list") << QStringLiteral("own") << true;
+    }
+
+    void runsAsTheDesktopAndTheLauncherStartIt()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ownList);
+        const QString settings = programFolder() + QStringLiteral("/vetrink.ini");
+        QFile::remove(settings);
+
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QString program;
+        QString folder = elsewhere.path();
+        if (how == u"entry") {
+            const QByteArray entry = readAll(
+                installed(QStringLiteral("share/applications/sk.vetrink.Vetrink.desktop")));
+            const QStringList exec = execArguments(desktopValue(entry, QStringLiteral("Exec")));
+            QCOMPARE(exec.size(), 1);
+            program = exec.front();
+            folder = desktopValue(entry, QStringLiteral("Path"));
+        } else if (how == u"link") {
+            program = elsewhere.filePath(QStringLiteral("vetrink"));
+            QVERIFY(QFile::link(installed(QStringLiteral("bin/vetrink")), program));
+        } else {
+            program = installed(QStringLiteral("bin/vetrink"));
+            writeFile(elsewhere.filePath(QStringLiteral("slovnik.sk")), kOwnList);
+            // One line makes the exercise, so the line typed brings the results.
+            writeFile(settings, "[Settings]\r\nLines=1\r\nCase=1\r\n");
+        }
+
+        QProcess vetrink;
+        vetrink.setProcessEnvironment(environment());
+        vetrink.setWorkingDirectory(folder);
+        vetrink.start(program, {});
+        QVERIFY(vetrink.waitForStarted(kWait));
+        const auto stop = qScopeGuard([&] {
+            if (vetrink.state() != QProcess::NotRunning) {
+                vetrink.kill();
+                vetrink.waitForFinished(kWait);
+            }
+        });
+
+        const QString main = xdotool(
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"), QStringLiteral("^Vetrink$")})
+                                 .section(u'\n', 0, 0);
+        QVERIFY(!main.isEmpty());
+        // The launcher starts the program itself (exec), in the folder that has a word list.
+        const QString expectedFolder = ownList ? elsewhere.path() : programFolder();
+        QCOMPARE(
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(vetrink.processId())).canonicalFilePath(),
+            QFileInfo(expectedFolder).canonicalFilePath());
+        // A list that failed to load would show its error box, titled "Vetrink" as well.
+        QCOMPARE(visibleWindows(QStringLiteral("Vetrink")), QStringList{main});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+
+        if (ownList) {
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                kOwnLine});
+            const QString results = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Výsledky$")});
+            QVERIFY(!results.isEmpty());
+            // OK lies at 80, 144 and measures 75 x 25 in the dialog.
+            click(windowPlace(results) + QPoint(117, 156));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return visibleWindows(QStringLiteral("Výsledky")).isEmpty(); }, kWait));
+        } else {
+            // The template line is a line of words, 35 characters at least. The fixed-pitch face
+            // at 27 pixels takes about 16 pixels a letter: such a line reaches past 540 pixels,
+            // where the 27 letters shown without words end near 440 and the placeholder's 21
+            // sooner.
+            const QImage shot = windowImage(main);
+            QVERIFY(!shot.isNull());
+            QRect yellow;
+            int rightmostText = -1;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.red() > 240 && c.green() > 240 && c.blue() < 30)
+                        yellow |= QRect(x, y, 1, 1);
+                }
+            }
+            QVERIFY2(yellow.width() > 600, "no template box");
+            for (int y = yellow.top(); y <= yellow.bottom(); ++y) {
+                for (int x = yellow.left(); x <= yellow.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                        rightmostText = std::max(rightmostText, x - yellow.left());
+                }
+            }
+            qInfo("the template line's text reaches %d px into the box", rightmostText);
+            QVERIFY2(rightmostText > 500, "the template box shows no line of words");
+
+            // No word begins with "#": the typing box turns red, as the exercise runs.
+            xdotool({QStringLiteral("type"), QStringLiteral("#")});
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const QImage typed = windowImage(main);
+                    int red = 0;
+                    for (int y = yellow.bottom() + 1; y < typed.height(); ++y) {
+                        for (int x = yellow.left(); x <= yellow.right(); ++x)
+                            red += typed.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+                    }
+                    return red > 600 * 30;
+                },
+                kWait));
+        }
+
+        // "Súbor", then the last command of its menu, "Skončiť".
+        click(windowPlace(main) + QPoint(20, 8));
+        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+            QStringLiteral("Up"), QStringLiteral("Return")});
+        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vetrink.exitCode(), 0);
+
+        // The settings file lies beside the real program file, never in the working directory.
+        QCOMPARE(readAll(settings),
+            QByteArray(ownList ? "[Settings]\r\nLines=1\r\nCase=1\r\n"
+                               : "[Settings]\r\nLines=10\r\nCase=1\r\n"));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("vetrink.ini"))));
+        QVERIFY(!QFile::exists(installed(QStringLiteral("bin/vetrink.ini"))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    for (const char* tool :
+        {"desktop-file-validate", "appstreamcli", "mandoc", "Xvfb", "xdotool", "import"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::fprintf(
+                stderr, "SKIP: %s is not installed (tools/debian-packages-test.txt).\n", tool);
+            return kSkipped;
+        }
+    }
+    TestInstall test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_install.moc"

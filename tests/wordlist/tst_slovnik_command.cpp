@@ -1,0 +1,114 @@
+// Runs vetrink-slovnik as a user does, in a folder of its own: what it writes, what it says, its
+// exit status, and that a refused or failed run leaves an existing list as it was.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// "Stary" ended by CR LF: a list that was there before the run.
+const QByteArray kOldList = "Star\xFD\r\n";
+
+} // namespace
+
+class TestSlovnikCommand : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void run_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input"); // the file in.txt; also given as standard input
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("written"); // the file whose contents are checked
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QByteArray>("errors");
+
+        QTest::newRow("slovnik.sk in the working directory")
+            << QStringList{QStringLiteral("in.txt")} << QByteArray("jeden\r\ndva\n") << 0
+            << QStringLiteral("slovnik.sk") << QByteArray("Jeden\r\nDva\r\n") << QByteArray();
+        QTest::newRow("standard input, running text, lower case, -o")
+            << QStringList{QStringLiteral("-t"), QStringLiteral("-l"), QStringLiteral("-o"),
+                   QStringLiteral("moje.sk"), QStringLiteral("-")}
+            << QByteArray("Raz, dva, Tri.") << 0 << QStringLiteral("moje.sk")
+            << QByteArray("raz\r\ndva\r\ntri\r\n") << QByteArray();
+        QTest::newRow("refused: the old list stays")
+            << QStringList{QStringLiteral("in.txt")} << QByteArray("dobre\nsø\nΩ\n") << 1
+            << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("in.txt:2: not in code page 1250: \"ø\" (U+00F8)\n"
+                          "in.txt:3: not in code page 1250: \"Ω\" (U+03A9)\n"
+                          "vetrink-slovnik: slovnik.sk was not written\n");
+        QTest::newRow("missing input")
+            << QStringList{QStringLiteral("nie.txt")} << QByteArray("a\n") << 1
+            << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("vetrink-slovnik: cannot read nie.txt: No such file or directory.\n");
+        QTest::newRow("output folder missing")
+            << QStringList{QStringLiteral("-o"), QStringLiteral("nie/slovnik.sk"),
+                   QStringLiteral("in.txt")}
+            << QByteArray("a\n") << 1 << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("vetrink-slovnik: cannot write nie/slovnik.sk: No such file or "
+                          "directory.\n");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--upper"), QStringLiteral("in.txt")} << QByteArray("a\n")
+            << 2 << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("vetrink-slovnik: Unknown option 'upper'.\nTry 'vetrink-slovnik --help' "
+                          "for more information.\n");
+        QTest::newRow("no input named")
+            << QStringList{} << QByteArray("a\n") << 2 << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("vetrink-slovnik: give one input file (or "
+                          "- for standard input)\nTry "
+                          "'vetrink-slovnik --help' for more "
+                          "information.\n");
+    }
+
+    void run()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, errors);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile old(dir.filePath(QStringLiteral("slovnik.sk")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(kOldList);
+        old.close();
+        QFile in(dir.filePath(QStringLiteral("in.txt")));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(input);
+        in.close();
+
+        QProcess command;
+        command.setWorkingDirectory(dir.path());
+        command.start(QStringLiteral(VETRINK_SLOVNIK), arguments);
+        QVERIFY(command.waitForStarted(kWait));
+        command.write(input);
+        command.closeWriteChannel();
+        QVERIFY(command.waitForFinished(kWait));
+        QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(command.readAllStandardError(), errors);
+        QCOMPARE(command.exitCode(), exitCode);
+
+        QFile result(dir.filePath(written));
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), contents);
+        // Nothing is left behind but the files the run was meant to leave.
+        QStringList expected{QStringLiteral("in.txt"), QStringLiteral("slovnik.sk"), written};
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlovnikCommand)
+
+#include "tst_slovnik_command.moc"
