@@ -1,6 +1,6 @@
 // The end of the desktop session as the application object sees it: a termination signal closes
 // what is open and then the main window, as its close box would, and ends the event loop with 0;
-// after it no box waits for an answer.
+// after it no box waits for an answer. The X session manager's requests are answered at once.
 
 #include "platform/Application.h"
 #include "platform/ErrorBox.h"
@@ -10,10 +10,13 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QSessionManager>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <csignal>
 
@@ -176,6 +179,35 @@ private Q_SLOTS:
         CaughtStderr caught;
         showErrorBox(QStringLiteral("Unable to write to /tmp/x/vetrink.ini"));
         QCOMPARE(caught.text(), QByteArray("Unable to write to /tmp/x/vetrink.ini.\n"));
+    }
+
+    // Qt's own side of the session manager's save request (what the X11 plugin calls when the
+    // session manager asks): the answer asks for no restart and shows nothing.
+    void theSessionManagersRequestsAreAnsweredWithoutAWindow()
+    {
+        int boxes = 0;
+        MessageBox::setHook([&](const MessageBox::Request&) {
+            ++boxes;
+            return MessageBox::Answer::Ok;
+        });
+        int dialogs = 0;
+        setModalHookForTesting([&](QDialog&) {
+            ++dialogs;
+            return 0;
+        });
+        QGuiApplicationPrivate* app = QGuiApplicationPrivate::instance();
+        QVERIFY(app && app->session_manager);
+        QSessionManager& manager = *app->session_manager;
+
+        manager.setRestartHint(QSessionManager::RestartIfRunning);
+        app->commitData();
+        QCOMPARE(manager.restartHint(), QSessionManager::RestartNever);
+        manager.setRestartHint(QSessionManager::RestartIfRunning);
+        app->saveState();
+        QCOMPARE(manager.restartHint(), QSessionManager::RestartNever);
+        QCOMPARE(boxes, 0);
+        QCOMPARE(dialogs, 0);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // One delivery per handler: the next signal of the kind would end the program at once.
