@@ -1,0 +1,369 @@
+#include "XSession.h"
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
+
+// Reads one line from `fd`, waiting at most `limit`.
+std::string readLine(int fd, std::chrono::milliseconds limit)
+{
+    std::string line;
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        pollfd wait{fd, POLLIN, 0};
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (poll(&wait, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0)
+            continue;
+        char c;
+        if (read(fd, &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return line;
+}
+
+void stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+void quietOutput()
+{
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+} // namespace
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+XServer::XServer()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        fail("pipe failed");
+    m_server = fork();
+    if (m_server == 0) {
+        close(pipeFds[0]);
+        quietOutput();
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    const std::string number = readLine(pipeFds[0], std::chrono::seconds(20));
+    close(pipeFds[0]);
+    if (number.empty())
+        fail("Xvfb gave no display (is it installed?)");
+    m_display = ":" + number;
+
+    m_connection = xcb_connect(m_display.c_str(), nullptr);
+    if (xcb_connection_has_error(m_connection))
+        fail("cannot connect to " + m_display);
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+
+    const xcb_query_extension_reply_t* damage
+        = xcb_get_extension_data(m_connection, &xcb_damage_id);
+    if (!damage || !damage->present)
+        fail("the X server has no DAMAGE extension");
+    m_damageEvent = damage->first_event;
+    xcb_discard_reply(m_connection,
+        xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION)
+            .sequence);
+    const xcb_query_extension_reply_t* test = xcb_get_extension_data(m_connection, &xcb_test_id);
+    if (!test || !test->present)
+        fail("the X server has no XTEST extension");
+
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    m_firstKeycode = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+    if (!mapping)
+        fail("no keyboard mapping");
+    m_keysymsPerCode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    m_keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping));
+    std::free(mapping);
+    xcb_flush(m_connection);
+}
+
+XServer::~XServer()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    stop(m_server);
+}
+
+void XServer::take(xcb_generic_event_t* event, Clock::time_point at)
+{
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_CREATE_NOTIFY) {
+        const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        if (created->parent == m_root) {
+            // Watched from its creation on, before its program can draw into it. An input-only
+            // window refuses, and the error is ignored.
+            const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+            xcb_damage_create(
+                m_connection, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            xcb_flush(m_connection);
+        }
+    } else if (type == m_damageEvent + XCB_DAMAGE_NOTIFY) {
+        const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+        m_pending.push_back({at, notify->drawable, notify->area, notify->geometry});
+    }
+}
+
+std::optional<XServer::Damage> XServer::nextDamage(Clock::time_point deadline)
+{
+    for (;;) {
+        if (!m_pending.empty()) {
+            const Damage first = m_pending.front();
+            m_pending.erase(m_pending.begin());
+            return first;
+        }
+        if (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            take(event, Clock::now());
+            std::free(event);
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return std::nullopt;
+        pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        poll(&wait, 1, static_cast<int>(left.count() / 1000 + 1));
+        if (xcb_connection_has_error(m_connection))
+            fail("the X connection broke");
+    }
+}
+
+void XServer::drain(std::chrono::milliseconds quiet)
+{
+    const auto deadline = Clock::now() + quiet;
+    while (nextDamage(deadline)) { }
+}
+
+xcb_keycode_t XServer::keycodeOf(xcb_keysym_t keysym) const
+{
+    for (std::size_t i = 0; i < m_keysyms.size(); i += m_keysymsPerCode)
+        if (m_keysyms[i] == keysym)
+            return static_cast<xcb_keycode_t>(m_firstKeycode + i / m_keysymsPerCode);
+    fail("no key gives keysym " + std::to_string(keysym));
+}
+
+void XServer::fakeKey(bool press, xcb_keycode_t code)
+{
+    xcb_test_fake_input(m_connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code,
+        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_connection);
+}
+
+void XServer::fakeMotion(int x, int y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
+        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    xcb_flush(m_connection);
+}
+
+void XServer::fakeButton(bool press, int button)
+{
+    xcb_test_fake_input(m_connection, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+        static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_connection);
+}
+
+void XServer::focus(xcb_window_t window)
+{
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
+SessionBus::SessionBus()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        fail("pipe failed");
+    m_daemon = fork();
+    if (m_daemon == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+            "--print-address=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    m_address = readLine(pipeFds[0], std::chrono::seconds(10));
+    close(pipeFds[0]);
+    if (m_address.empty())
+        fail("dbus-daemon gave no address (is dbus-daemon installed?)");
+}
+
+SessionBus::~SessionBus()
+{
+    stop(m_daemon);
+}
+
+Program::Program(const XServer& server, const std::string& path,
+    const std::string& workingDirectory, const std::vector<std::string>& environment,
+    const SessionBus* bus)
+{
+    std::vector<std::string> entries;
+    const auto named = [](const std::string& entry, const std::string& other) {
+        return entry.substr(0, entry.find('=')) == other.substr(0, other.find('='));
+    };
+    std::vector<std::string> added = environment;
+    added.push_back("DISPLAY=" + server.display());
+    added.push_back("QT_QPA_PLATFORM=xcb");
+    if (bus)
+        added.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string own(*entry);
+        const bool replaced = std::any_of(
+            added.begin(), added.end(), [&](const std::string& a) { return named(own, a); });
+        if (!replaced && own.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+            entries.push_back(own);
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
+    std::vector<char*> envp;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string file = path;
+    char* argv[] = {file.data(), nullptr};
+
+    m_started = Clock::now();
+    m_pid = fork();
+    if (m_pid == 0) {
+        if (chdir(workingDirectory.c_str()) != 0)
+            _exit(126);
+        quietOutput();
+        execve(file.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    if (m_pid < 0)
+        fail("fork failed");
+}
+
+Program::~Program()
+{
+    stop(m_pid);
+}
+
+bool Program::running() const
+{
+    return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0;
+}
+
+long Program::statusKilobytes(const char* field) const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+long Program::voluntarySwitches() const
+{
+    const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    long sum = 0;
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    while (const dirent* task = readdir(dir)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + task->d_name + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sum += std::strtol(line.c_str() + 24, nullptr, 10);
+    }
+    closedir(dir);
+    return sum;
+}
+
+std::optional<XServer::Damage> waitFirstFrame(
+    XServer& server, const Program& program, std::chrono::milliseconds limit)
+{
+    const auto deadline = program.started() + limit;
+    while (auto damage = server.nextDamage(deadline)) {
+        if (damage->at >= program.started())
+            return damage;
+    }
+    return std::nullopt;
+}
+
+Summary summarise(std::vector<double> values)
+{
+    Summary summary;
+    summary.count = values.size();
+    if (values.empty())
+        return summary;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    summary.min = values.front();
+    summary.max = values.back();
+    return summary;
+}
+
+std::string programDirectory()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        fail("cannot read /proc/self/exe");
+    path[length] = '\0';
+    std::string directory(path);
+    return directory.substr(0, directory.rfind('/'));
+}

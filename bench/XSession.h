@@ -1,0 +1,119 @@
+#pragma once
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the window benchmarks share: a private X server, a private session bus, programs started in
+// them, and what the server sees those programs draw. Everything is observed from the server's
+// side (DAMAGE on the programs' windows, XTEST for keys), never from a timer inside a program.
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to);
+
+// A private Xvfb on a display it picks itself (-displayfd), with no window manager; the
+// connection watches every top-level window that appears and the damage done to it.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return m_display; }
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+
+    // A change the server reported: a window drawn into, or a top-level window mapped.
+    struct Damage {
+        Clock::time_point at;
+        xcb_window_t window;
+        xcb_rectangle_t area; // relative to the window
+        xcb_rectangle_t geometry; // the window's place on the screen
+    };
+
+    // Waits until `deadline` for the next damage report on any watched window; reports of other
+    // kinds are taken on the way (new windows get watched).
+    std::optional<Damage> nextDamage(Clock::time_point deadline);
+    // Takes every report that has come in so far, and any that come within `quiet`.
+    void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
+
+    // The key code that gives `keysym` without modifiers.
+    xcb_keycode_t keycodeOf(xcb_keysym_t keysym) const;
+    // A key press or release through XTEST, flushed at once.
+    void fakeKey(bool press, xcb_keycode_t code);
+    void fakeMotion(int x, int y);
+    void fakeButton(bool press, int button);
+    void focus(xcb_window_t window);
+
+private:
+    void take(xcb_generic_event_t* event, Clock::time_point at);
+
+    pid_t m_server = -1;
+    std::string m_display;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    std::uint8_t m_damageEvent = 0;
+    std::vector<Damage> m_pending;
+    std::vector<xcb_keysym_t> m_keysyms;
+    int m_firstKeycode = 0;
+    int m_keysymsPerCode = 0;
+};
+
+// A private session bus (dbus-daemon --session) for the programs that are to find one.
+class SessionBus {
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    const std::string& address() const { return m_address; }
+
+private:
+    pid_t m_daemon = -1;
+    std::string m_address;
+};
+
+// A program started on the private display, its output thrown away; killed when this ends.
+class Program {
+public:
+    // `environment` entries NAME=VALUE are added to (or replace those of) the benchmark's own.
+    Program(const XServer& server, const std::string& path, const std::string& workingDirectory,
+        const std::vector<std::string>& environment, const SessionBus* bus);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    Clock::time_point started() const { return m_started; }
+    bool running() const;
+
+    // Kilobytes from /proc/PID/status ("VmRSS", "VmHWM").
+    long statusKilobytes(const char* field) const;
+    // Voluntary context switches summed over every thread the program has now.
+    long voluntarySwitches() const;
+
+private:
+    pid_t m_pid = -1;
+    Clock::time_point m_started;
+};
+
+// The first frame the server saw a program draw after it was started: the first damage to a
+// window of its own, and the window.
+std::optional<XServer::Damage> waitFirstFrame(
+    XServer& server, const Program& program, std::chrono::milliseconds limit);
+
+struct Summary {
+    double median = 0, min = 0, max = 0;
+    std::size_t count = 0;
+};
+Summary summarise(std::vector<double> values);
+
+// The folder of the program itself, so the benchmarks find their siblings (bare_window, vetrink).
+std::string programDirectory();

@@ -1,0 +1,109 @@
+// Start-up against the yardstick: Vetrink and a bare Qt window of the same controls
+// (bare_window), started in turn in one private Xvfb, each timed from its fork to the first damage
+// the server sees in one of its windows. Prints medians, extremes, the ratio of the medians and
+// the resident memory of each, read half a second after the first frame.
+//
+//   build/bin/startup_bench [--rounds N] [--bus]
+//
+// --bus starts a private session bus, which both programs then find (Qt asks it for the
+// accessibility bus and the desktop's settings).
+#include "XSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double firstFrame = 0;
+    double rssMegabytes = 0;
+    double hwmMegabytes = 0;
+};
+
+Sample runOnce(
+    XServer& server, const std::string& path, const std::string& directory, const SessionBus* bus)
+{
+    server.drain();
+    Program program(server, path, directory, {}, bus);
+    const auto frame = waitFirstFrame(server, program, std::chrono::seconds(20));
+    if (!frame)
+        throw std::runtime_error(path + " drew nothing within 20 s");
+    if (std::getenv("VETRINK_BENCH_VERBOSE"))
+        std::fprintf(stderr, "%s: first damage %dx%d+%d+%d of a %dx%d window\n", path.c_str(),
+            frame->area.width, frame->area.height, frame->area.x, frame->area.y,
+            frame->geometry.width, frame->geometry.height);
+    Sample sample;
+    sample.firstFrame = millisecondsBetween(program.started(), frame->at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sample.rssMegabytes = program.statusKilobytes("VmRSS") / 1024.0;
+    sample.hwmMegabytes = program.statusKilobytes("VmHWM") / 1024.0;
+    return sample;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 9;
+    bool withBus = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--bus") == 0)
+            withBus = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--bus]\n", argv[0]);
+            return 2;
+        }
+    }
+    try {
+        const std::string bin = programDirectory();
+        XServer server;
+        std::unique_ptr<SessionBus> bus;
+        if (withBus)
+            bus = std::make_unique<SessionBus>();
+        const std::vector<std::pair<std::string, std::string>> programs{
+            {"bare Qt", bin + "/bare_window"}, {"Vetrink", bin + "/vetrink"}};
+        std::map<std::string, std::vector<Sample>> samples;
+        // One warm-up round fills the page cache and the font cache; it is not counted.
+        for (int round = -1; round < rounds; ++round) {
+            for (std::size_t k = 0; k < programs.size(); ++k) {
+                // Alternate which one goes first, so neither always follows the other.
+                const auto& [name, path] = programs[(k + (round > 0 ? round : 0)) % 2];
+                const Sample sample = runOnce(server, path, bin, bus.get());
+                if (round >= 0)
+                    samples[name].push_back(sample);
+            }
+        }
+
+        std::printf("start-up to the first painted frame, %d interleaved rounds, %s session bus\n",
+            rounds, withBus ? "with a" : "no");
+        std::printf("%-8s %10s %10s %10s %7s %10s %10s\n", "program", "median ms", "min ms",
+            "max ms", "ratio", "VmRSS MB", "VmHWM MB");
+        const auto column = [&](const std::string& name, double Sample::*field) {
+            std::vector<double> values;
+            for (const Sample& s : samples[name])
+                values.push_back(s.*field);
+            return summarise(values);
+        };
+        const double bare = column("bare Qt", &Sample::firstFrame).median;
+        for (const auto& [name, path] : programs) {
+            const Summary time = column(name, &Sample::firstFrame);
+            std::printf("%-8s %10.1f %10.1f %10.1f %7.2f %10.1f %10.1f\n", name.c_str(),
+                time.median, time.min, time.max, time.median / bare,
+                column(name, &Sample::rssMegabytes).median,
+                column(name, &Sample::hwmMegabytes).median);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "startup_bench: %s\n", error.what());
+        return 1;
+    }
+}
