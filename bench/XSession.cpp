@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
@@ -313,23 +314,23 @@ long Program::statusKilobytes(const char* field) const
     return -1;
 }
 
-long Program::voluntarySwitches() const
+std::map<int, long> Program::voluntarySwitches() const
 {
     const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
-    long sum = 0;
+    std::map<int, long> switches;
     DIR* dir = opendir(tasks.c_str());
     if (!dir)
-        return -1;
+        return switches;
     while (const dirent* task = readdir(dir)) {
         if (task->d_name[0] == '.')
             continue;
         std::ifstream status(tasks + "/" + task->d_name + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                sum += std::strtol(line.c_str() + 24, nullptr, 10);
+                switches[std::atoi(task->d_name)] = std::strtol(line.c_str() + 24, nullptr, 10);
     }
     closedir(dir);
-    return sum;
+    return switches;
 }
 
 std::optional<XServer::Damage> waitFirstFrame(
@@ -355,6 +356,18 @@ Summary summarise(std::vector<double> values)
     summary.min = values.front();
     summary.max = values.back();
     return summary;
+}
+
+std::string makeProgramFolder(const std::string& bin, const std::string& settings)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder
+        = fs::temp_directory_path() / ("vetrink-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(bin + "/vetrink", folder / "vetrink", fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "slovnik.sk", std::ios::binary) << "aaaa\r\n";
+    std::ofstream(folder / "vetrink.ini", std::ios::binary) << settings;
+    return folder.string();
 }
 
 std::string programDirectory()

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,8 +97,8 @@ public:
 
     // Kilobytes from /proc/PID/status ("VmRSS", "VmHWM").
     long statusKilobytes(const char* field) const;
-    // Voluntary context switches summed over every thread the program has now.
-    long voluntarySwitches() const;
+    // Voluntary context switches of each thread the program has now, by thread id.
+    std::map<int, long> voluntarySwitches() const;
 
 private:
     pid_t m_pid = -1;
@@ -114,6 +115,11 @@ struct Summary {
     std::size_t count = 0;
 };
 Summary summarise(std::vector<double> values);
+
+// A new folder in the temporary directory holding a copy of the program, the word list "aaaa"
+// (one word, so every template line is "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa") and `settings`
+// as its settings file. The caller removes it.
+std::string makeProgramFolder(const std::string& bin, const std::string& settings);
 
 // The folder of the program itself, so the benchmarks find their siblings (bare_window, vetrink).
 std::string programDirectory();

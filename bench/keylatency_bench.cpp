@@ -35,19 +35,6 @@ constexpr xcb_keysym_t kBackSpace = 0xFF08;
 // The gap between keys, about a quick typist's.
 constexpr auto kGap = std::chrono::milliseconds(120);
 
-// A folder with a copy of the program, its one-word list and settings that never end an exercise.
-fs::path makeProgramFolder(const std::string& bin)
-{
-    const fs::path folder
-        = fs::temp_directory_path() / ("vetrink-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    fs::copy_file(bin + "/vetrink", folder / "vetrink", fs::copy_options::overwrite_existing);
-    std::ofstream(folder / "slovnik.sk", std::ios::binary) << "aaaa\r\n";
-    std::ofstream(folder / "vetrink.ini", std::ios::binary)
-        << "[Settings]\r\nLines=100\r\nCase=0\r\n";
-    return folder;
-}
-
 class Session {
 public:
     Session(XServer& server, const std::string& path, const std::string& directory,
@@ -126,7 +113,7 @@ int main(int argc, char** argv)
     }
     try {
         const std::string bin = programDirectory();
-        const fs::path folder = makeProgramFolder(bin);
+        const fs::path folder = makeProgramFolder(bin, "[Settings]\r\nLines=100\r\nCase=0\r\n");
         std::vector<std::string> environment;
         if (!systemSound)
             environment.push_back(

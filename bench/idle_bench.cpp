@@ -1,0 +1,140 @@
+// Wakeups of the idle program: the voluntary context switches of all its threads
+// (/proc/PID/task/*/status) over a window of seconds, in each state of an exercise, with the main
+// window focused and not. Each state is reached with XTEST keys, then left alone for a settling
+// time (longer than the cursor's blink timeout) before the window starts. The program runs from a
+// folder of its own with the one-word list "aaaa" and one line per exercise:
+//
+//   not started   the window as it opens
+//   running       after the first "a"; the clock ticks once a second
+//   paused        F3 pressed in the typing box, its release sent elsewhere (a release in the box
+//                 would start the clock again)
+//   finished      the rest of the line typed, the results dialog closed with Enter
+//
+// "Unfocused" gives the input focus to the root window, the pointer resting outside the window.
+//
+//   build/bin/idle_bench [--settle S] [--window S]
+#include "XSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr xcb_keysym_t kKeyA = 0x61;
+constexpr xcb_keysym_t kSpace = 0x20;
+constexpr xcb_keysym_t kF3 = 0xFFC0;
+constexpr xcb_keysym_t kReturn = 0xFF0D;
+
+struct Row {
+    std::string state;
+    bool focused;
+    long switches;
+    double seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int settle = 11;
+    int window = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
+            settle = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
+            window = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s [--settle S] [--window S]\n", argv[0]);
+            return 2;
+        }
+    }
+    try {
+        const std::string bin = programDirectory();
+        const std::string folder = makeProgramFolder(bin, "[Settings]\r\nLines=1\r\nCase=0\r\n");
+        XServer server;
+        Program program(server, folder + "/vetrink", folder,
+            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"}, nullptr);
+        const auto frame = waitFirstFrame(server, program, std::chrono::seconds(20));
+        if (!frame)
+            throw std::runtime_error("the program drew nothing within 20 s");
+        const xcb_window_t mainWindow = frame->window;
+        // With the focus on the root window, keys go to the window under the pointer: the
+        // pointer waits in a corner the centred main window does not reach.
+        server.fakeMotion(0, 0);
+        server.focus(mainWindow);
+        server.drain(std::chrono::milliseconds(300));
+
+        const auto key = [&](xcb_keysym_t sym) {
+            server.fakeKey(true, server.keycodeOf(sym));
+            server.fakeKey(false, server.keycodeOf(sym));
+            server.drain(std::chrono::milliseconds(30));
+        };
+        std::vector<Row> rows;
+        const auto measure = [&](const char* state, bool focused) {
+            server.focus(focused ? mainWindow : server.root());
+            server.drain(std::chrono::seconds(settle));
+            const auto before = program.voluntarySwitches();
+            const auto from = Clock::now();
+            server.drain(std::chrono::seconds(window));
+            const auto after = program.voluntarySwitches();
+            long sum = 0;
+            for (const auto& [thread, count] : after) {
+                const auto earlier = before.find(thread);
+                sum += count - (earlier == before.end() ? 0 : earlier->second);
+            }
+            rows.push_back({state, focused, sum, millisecondsBetween(from, Clock::now()) / 1000});
+            std::fprintf(stderr, "%s, %s: %ld\n", state, focused ? "focused" : "unfocused", sum);
+        };
+
+        measure("not started", true);
+        measure("not started", false);
+
+        server.focus(mainWindow);
+        key(kKeyA);
+        measure("running", true);
+        measure("running", false);
+
+        server.focus(mainWindow);
+        server.drain(std::chrono::milliseconds(50));
+        server.fakeKey(true, server.keycodeOf(kF3));
+        server.drain(std::chrono::milliseconds(50));
+        server.focus(server.root());
+        server.fakeKey(false, server.keycodeOf(kF3));
+        server.drain(std::chrono::milliseconds(50));
+        measure("paused", true);
+        measure("paused", false);
+
+        server.focus(mainWindow);
+        server.drain(std::chrono::milliseconds(50));
+        const std::string rest = "aaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa";
+        for (const char c : rest)
+            key(c == ' ' ? kSpace : kKeyA);
+        server.drain(std::chrono::milliseconds(500));
+        // The results dialog holds the focus; Enter presses its OK.
+        key(kReturn);
+        measure("finished", true);
+        measure("finished", false);
+        const bool stillRunning = program.running();
+        std::filesystem::remove_all(folder);
+        if (!stillRunning)
+            throw std::runtime_error("the program ended during the run");
+
+        std::printf("voluntary context switches of all threads over %d s, after %d s without a "
+                    "key\n",
+            window, settle);
+        std::printf("%-12s %-10s %10s %10s\n", "state", "focus", "switches", "per s");
+        for (const Row& row : rows)
+            std::printf("%-12s %-10s %10ld %10.2f\n", row.state.c_str(),
+                row.focused ? "focused" : "unfocused", row.switches, row.switches / row.seconds);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "idle_bench: %s\n", error.what());
+        return 1;
+    }
+}
