@@ -159,7 +159,7 @@ void TMainWnd::buildUi()
 {
     setObjectName(QStringLiteral("MainWnd"));
     setWindowTitle(QStringLiteral("Vetrink"));
-    setWindowIcon(pictureIcon(Picture::Program));
+    setWindowIcon(programWindowIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(windowsFont("MS Sans Serif", 11));

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -195,8 +196,11 @@ void paintProgram(QPainter& p)
 
 class PictureEngine final : public QIconEngine {
 public:
-    explicit PictureEngine(Picture picture)
+    // `sizes` are the sizes the icon offers (availableSizes), which is what a window sends its
+    // desktop: every one is painted when the native window is made.
+    PictureEngine(Picture picture, QList<QSize> sizes)
         : m_picture(picture)
+        , m_sizes(std::move(sizes))
     { }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -237,19 +241,15 @@ public:
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        if (m_picture == Picture::Program)
-            return {{16, 16}, {32, 32}, {48, 48}, {256, 256}};
-        return {{16, 16}};
-    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_sizes; }
 
-    QIconEngine* clone() const override { return new PictureEngine(m_picture); }
+    QIconEngine* clone() const override { return new PictureEngine(m_picture, m_sizes); }
     QString key() const override { return QStringLiteral("VetrinkPicture"); }
     bool isNull() override { return false; }
 
 private:
     Picture m_picture;
+    QList<QSize> m_sizes;
 };
 
 } // namespace
@@ -283,5 +283,12 @@ void paintPicture(QPainter& painter, const QRectF& target, Picture picture)
 
 QIcon pictureIcon(Picture picture)
 {
-    return QIcon(new PictureEngine(picture));
+    if (picture == Picture::Program)
+        return QIcon(new PictureEngine(picture, {{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+    return QIcon(new PictureEngine(picture, {{16, 16}}));
+}
+
+QIcon programWindowIcon()
+{
+    return QIcon(new PictureEngine(Picture::Program, {{16, 16}, {32, 32}}));
 }

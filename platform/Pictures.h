@@ -21,3 +21,8 @@ void paintPicture(QPainter& painter, const QRectF& target, Picture picture);
 
 // An icon that paints `picture` at each size and device pixel ratio it is asked for.
 QIcon pictureIcon(Picture picture);
+
+// The program's icon for its windows: the title-bar and task-bar sizes only (16 and 32 pixels).
+// A window paints and sends every size its icon offers as it is made; the desktop files carry the
+// larger ones.
+QIcon programWindowIcon();

@@ -164,6 +164,8 @@ private Q_SLOTS:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(!MainWnd->windowIcon().isNull());
+        // Every size offered is painted and sent to the desktop as the window is made.
+        QCOMPARE(MainWnd->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
         QCOMPARE(MainWnd->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(MainWnd->font().pixelSize(), 11);
         QCOMPARE(QApplication::focusWidget(), MainWnd->Text);

@@ -67,6 +67,8 @@ TEST_F(ApplicationTest, TitleIsTheDisplayName)
     EXPECT_EQ(application->title(), QStringLiteral("Vetrink"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Vetrink"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
+    // The dialogs take the application's icon: the small sizes only, as the main window's.
+    EXPECT_EQ(QApplication::windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
 }
 
 TEST_F(ApplicationTest, AnEscapingErrorIsShownAndTheLoopGoesOn)

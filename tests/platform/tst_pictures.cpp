@@ -44,6 +44,7 @@ private Q_SLOTS:
     void pictures();
     void iconPaintsAtTheDeviceResolution_data();
     void iconPaintsAtTheDeviceResolution();
+    void windowIconOffersTheSmallSizesOnly();
 };
 
 void TestPictures::pictures_data()
@@ -100,6 +101,20 @@ void TestPictures::iconPaintsAtTheDeviceResolution()
     QCOMPARE(twice.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
     QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QVERIFY(!icon.pixmap(QSize(16, 16), QIcon::Disabled).isNull());
+}
+
+// A window paints and sends its desktop every size its icon offers as it is made, so the windows'
+// icon offers the title-bar and task-bar sizes only; asked for another, it still paints it.
+void TestPictures::windowIconOffersTheSmallSizesOnly()
+{
+    const QIcon icon = programWindowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QCOMPARE(pictureIcon(Picture::Program).availableSizes().last(), QSize(256, 256));
+    const QImage expected
+        = paintedAt(Picture::Program, 48).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(
+        icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        expected);
 }
 
 QTEST_MAIN(TestPictures)
