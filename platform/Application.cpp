@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/CursorBlink.h"
 #include "platform/ErrorBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Pictures.h"
@@ -14,7 +15,9 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setWindowIcon(pictureIcon(Picture::Program));
+    setWindowIcon(programWindowIcon());
+    // A focused edit box left alone stops blinking, so the idle program does not wake.
+    new CursorBlinkTimeout(this);
 #ifndef QT_NO_SESSIONMANAGER
     // The X session manager's requests at log-out are answered at once and show nothing: there is
     // no unsaved work to ask about (the settings are written when the program ends, which the
