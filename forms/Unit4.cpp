@@ -83,6 +83,8 @@ void TAbout::buildUi()
         }
         control->setObjectName(QString::fromLatin1(place.name));
         control->move(place.left, place.top);
+        if (place.width > 0)
+            control->resize(place.width, place.height);
         // Tooltips are not switched on anywhere in the dialog, so the links' hints stay unseen.
         control->installEventFilter(this);
     }
@@ -103,20 +105,30 @@ void TAbout::buildUi()
     setUpControls();
     // A screen reader reads the controls as they stand: "web:" before its link, OK before π.
     readByRows(this);
+}
+
+// What only the showing needs waits for the first show: decoding the picture, and the faces the
+// labels are measured in to size them to their texts.
+void TAbout::prepareFirstShow()
+{
+    m_prepared = true;
+    QImage picture;
+    QFile stored(QString::fromLatin1(AboutSettings::kPictureResource));
+    if (!stored.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The About picture is missing");
+    picture.loadFromData(pictureJpeg(stored.readAll()), "JPG");
+    Image1->setPixmap(QPixmap::fromImage(picture));
 
     for (const ControlPlace& place : controlPlaces()) {
+        if (place.kind == ControlKind::Button)
+            continue;
         QWidget* control
             = findChild<QWidget*>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly);
-        const QSize given(place.width, place.height);
-        if (place.kind == ControlKind::Button) {
-            control->resize(given);
-            continue;
-        }
         control->adjustSize();
         // A label's given size is the least one: our faces run a little wider than the form's
         // own, and its text is not cut off.
         if (place.width > 0)
-            control->resize(control->size().expandedTo(given));
+            control->resize(control->size().expandedTo(QSize(place.width, place.height)));
     }
 }
 
@@ -129,12 +141,6 @@ void TAbout::setUpControls()
     Label2->setText(QString::fromUtf8(AboutSettings::kCopyright));
     Label4->setText(QStringLiteral("Viac informácií v nápovede programu."));
 
-    QImage picture;
-    QFile stored(QString::fromLatin1(AboutSettings::kPictureResource));
-    if (!stored.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The About picture is missing");
-    picture.loadFromData(pictureJpeg(stored.readAll()), "JPG");
-    Image1->setPixmap(QPixmap::fromImage(picture));
     Image1->setAccessibleName(QStringLiteral("Klávesnica"));
     Image1->setAccessibleDescription(QStringLiteral("Fotografia klávesov v modrých tónoch"));
 
@@ -262,6 +268,8 @@ void TAbout::mouseReleaseEvent(QMouseEvent* event)
 
 void TAbout::showEvent(QShowEvent* event)
 {
+    if (!m_prepared)
+        prepareFirstShow();
     TDialogForm::showEvent(event);
     Button1->setFocus();
 }

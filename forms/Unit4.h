@@ -74,8 +74,10 @@ protected:
 private:
     void buildUi();
     void setUpControls();
+    void prepareFirstShow();
     bool onFreeBackground(const QMouseEvent& event) const;
 
     bool m_pressedOnBackground = false;
     bool m_pressedOnPi = false;
+    bool m_prepared = false;
 };

@@ -92,6 +92,9 @@ private Q_SLOTS:
     void controlsFollowTheTable()
     {
         TAbout about;
+        // Sized to their contents as the dialog is first shown.
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
         QStringList created;
         for (QObject* child : about.children())
             if (child->isWidgetType())
@@ -123,6 +126,26 @@ private Q_SLOTS:
         QCOMPARE(created, expected);
         QCOMPARE(about.Image1->size(), QSize(83, 120));
         QCOMPARE(about.Image1->pixmap().size(), QSize(83, 120));
+    }
+
+    // The picture is decoded, once, when the dialog is first shown: the same picture as the
+    // stored one, and still the same when shown again.
+    void pictureIsDecodedOnTheFirstShow()
+    {
+        TAbout about;
+        QVERIFY(about.Image1->pixmap().isNull());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QImage stored;
+        QVERIFY(stored.loadFromData(TAbout::pictureJpeg(storedPicture()), "JPG"));
+        const QPixmap shown = about.Image1->pixmap();
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32),
+            stored.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(about.Image1->geometry(), QRect(8, 8, 83, 120));
+        about.close();
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.Image1->pixmap().cacheKey(), shown.cacheKey());
     }
 
     void controlsShowTheirTexts()
