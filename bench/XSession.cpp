@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -314,6 +315,25 @@ long Program::statusKilobytes(const char* field) const
     return -1;
 }
 
+long Program::cpuTicks() const
+{
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the name in parentheses: state is the 3rd, utime and stime the 14th and
+    // 15th.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index)
+        if (index >= 14)
+            ticks += std::strtol(field.c_str(), nullptr, 10);
+    return ticks;
+}
+
 std::map<int, long> Program::voluntarySwitches() const
 {
     const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
@@ -358,14 +378,15 @@ Summary summarise(std::vector<double> values)
     return summary;
 }
 
-std::string makeProgramFolder(const std::string& bin, const std::string& settings)
+std::string makeProgramFolder(
+    const std::string& bin, const std::string& settings, const std::string& word)
 {
     namespace fs = std::filesystem;
     const fs::path folder
         = fs::temp_directory_path() / ("vetrink-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     fs::copy_file(bin + "/vetrink", folder / "vetrink", fs::copy_options::overwrite_existing);
-    std::ofstream(folder / "slovnik.sk", std::ios::binary) << "aaaa\r\n";
+    std::ofstream(folder / "slovnik.sk", std::ios::binary) << word << "\r\n";
     std::ofstream(folder / "vetrink.ini", std::ios::binary) << settings;
     return folder.string();
 }

@@ -97,6 +97,8 @@ public:
 
     // Kilobytes from /proc/PID/status ("VmRSS", "VmHWM").
     long statusKilobytes(const char* field) const;
+    // The processor time the program has taken so far, in clock ticks.
+    long cpuTicks() const;
     // Voluntary context switches of each thread the program has now, by thread id.
     std::map<int, long> voluntarySwitches() const;
 
@@ -116,10 +118,11 @@ struct Summary {
 };
 Summary summarise(std::vector<double> values);
 
-// A new folder in the temporary directory holding a copy of the program, the word list "aaaa"
-// (one word, so every template line is "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa") and `settings`
-// as its settings file. The caller removes it.
-std::string makeProgramFolder(const std::string& bin, const std::string& settings);
+// A new folder in the temporary directory holding a copy of the program, a word list of the one
+// word `word` (four letters: every template line is eight of them, "aaaa aaaa ... aaaa") and
+// `settings` as its settings file. The caller removes it.
+std::string makeProgramFolder(
+    const std::string& bin, const std::string& settings, const std::string& word = "aaaa");
 
 // The folder of the program itself, so the benchmarks find their siblings (bare_window, vetrink).
 std::string programDirectory();
