@@ -5,6 +5,7 @@
 #                         runs them once more built with the sanitizers (build-asan/)
 #   ./build.sh install    builds Vetrink and installs it into ~/.local (or $PREFIX)
 #   ./build.sh uninstall  removes what the last install put there
+#   ./build.sh bench      builds the program and runs the window benchmarks (minutes, by hand)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build="$top/build"
@@ -88,8 +89,18 @@ uninstall)
     done
     rm -f -- "$manifest"
     ;;
+bench)
+    "$top/tools/setup" test
+    configure -DVETRINK_TESTS=ON
+    cmake --build "$build" --target startup_bench keylatency_bench idle_bench memory_bench -j "$jobs"
+    "$build/bin/startup_bench"
+    "$build/bin/startup_bench" --bus
+    "$build/bin/keylatency_bench"
+    "$build/bin/idle_bench"
+    exec "$build/bin/memory_bench"
+    ;;
 *)
-    echo "usage: ./build.sh run | test | install | uninstall" >&2
+    echo "usage: ./build.sh run | test | install | uninstall | bench" >&2
     exit 2
     ;;
 esac
