@@ -3,10 +3,11 @@
 // the server sees in one of its windows. Prints medians, extremes, the ratio of the medians and
 // the resident memory of each, read half a second after the first frame.
 //
-//   build/bin/startup_bench [--rounds N] [--bus]
+//   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
 //
-// --bus starts a private session bus, which both programs then find (Qt asks it for the
-// accessibility bus and the desktop's settings).
+// --bus starts a private session bus, which the programs then find (Qt asks it for the
+// accessibility bus and the desktop's settings). --program adds another program to each round,
+// such as an older build of Vetrink to compare with; it runs in the folder of the benchmark.
 #include "XSession.h"
 
 #include <cstdio>
@@ -53,30 +54,38 @@ int main(int argc, char** argv)
 {
     int rounds = 9;
     bool withBus = false;
+    const std::string bin = programDirectory();
+    std::vector<std::pair<std::string, std::string>> programs{
+        {"bare Qt", bin + "/bare_window"}, {"Vetrink", bin + "/vetrink"}};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+        const std::string option = argv[i];
+        if (option == "--rounds" && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--bus") == 0)
+        else if (option == "--bus")
             withBus = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--bus]\n", argv[0]);
+        else if (option == "--program" && i + 1 < argc
+            && std::strchr(argv[i + 1], '=') != nullptr) {
+            const std::string named = argv[++i];
+            programs.emplace_back(
+                named.substr(0, named.find('=')), named.substr(named.find('=') + 1));
+        } else {
+            std::fprintf(
+                stderr, "usage: %s [--rounds N] [--bus] [--program NAME=PATH]...\n", argv[0]);
             return 2;
         }
     }
     try {
-        const std::string bin = programDirectory();
         XServer server;
         std::unique_ptr<SessionBus> bus;
         if (withBus)
             bus = std::make_unique<SessionBus>();
-        const std::vector<std::pair<std::string, std::string>> programs{
-            {"bare Qt", bin + "/bare_window"}, {"Vetrink", bin + "/vetrink"}};
         std::map<std::string, std::vector<Sample>> samples;
         // One warm-up round fills the page cache and the font cache; it is not counted.
         for (int round = -1; round < rounds; ++round) {
             for (std::size_t k = 0; k < programs.size(); ++k) {
-                // Alternate which one goes first, so neither always follows the other.
-                const auto& [name, path] = programs[(k + (round > 0 ? round : 0)) % 2];
+                // Turn which one goes first, so none always follows another.
+                const auto& [name, path]
+                    = programs[(k + (round > 0 ? round : 0)) % programs.size()];
                 const Sample sample = runOnce(server, path, bin, bus.get());
                 if (round >= 0)
                     samples[name].push_back(sample);
@@ -85,7 +94,7 @@ int main(int argc, char** argv)
 
         std::printf("start-up to the first painted frame, %d interleaved rounds, %s session bus\n",
             rounds, withBus ? "with a" : "no");
-        std::printf("%-8s %10s %10s %10s %7s %10s %10s\n", "program", "median ms", "min ms",
+        std::printf("%-10s %10s %10s %10s %7s %10s %10s\n", "program", "median ms", "min ms",
             "max ms", "ratio", "VmRSS MB", "VmHWM MB");
         const auto column = [&](const std::string& name, double Sample::*field) {
             std::vector<double> values;
@@ -96,7 +105,7 @@ int main(int argc, char** argv)
         const double bare = column("bare Qt", &Sample::firstFrame).median;
         for (const auto& [name, path] : programs) {
             const Summary time = column(name, &Sample::firstFrame);
-            std::printf("%-8s %10.1f %10.1f %10.1f %7.2f %10.1f %10.1f\n", name.c_str(),
+            std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %10.1f %10.1f\n", name.c_str(),
                 time.median, time.min, time.max, time.median / bare,
                 column(name, &Sample::rssMegabytes).median,
                 column(name, &Sample::hwmMegabytes).median);
