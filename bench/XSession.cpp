@@ -315,6 +315,15 @@ long Program::statusKilobytes(const char* field) const
     return -1;
 }
 
+std::string Program::threadName(int thread) const
+{
+    std::ifstream comm(
+        "/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(thread) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.empty() ? std::to_string(thread) : name;
+}
+
 long Program::cpuTicks() const
 {
     std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");

@@ -97,6 +97,8 @@ public:
 
     // Kilobytes from /proc/PID/status ("VmRSS", "VmHWM").
     long statusKilobytes(const char* field) const;
+    // The name of one of its threads (/proc/PID/task/TID/comm).
+    std::string threadName(int thread) const;
     // The processor time the program has taken so far, in clock ticks.
     long cpuTicks() const;
     // Voluntary context switches of each thread the program has now, by thread id.

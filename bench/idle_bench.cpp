@@ -12,7 +12,9 @@
 //
 // "Unfocused" gives the input focus to the root window, the pointer resting outside the window.
 //
-//   build/bin/idle_bench [--settle S] [--window S]
+//   build/bin/idle_bench [--settle S] [--window S] [--threads]
+//
+// --threads names the threads that woke in each state, with their counts.
 #include "XSession.h"
 
 #include <cstdio>
@@ -36,6 +38,7 @@ struct Row {
     bool focused;
     long switches;
     double seconds;
+    std::string threads;
 };
 
 } // namespace
@@ -44,13 +47,16 @@ int main(int argc, char** argv)
 {
     int settle = 11;
     int window = 20;
+    bool threads = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
             settle = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
             window = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = true;
         else {
-            std::fprintf(stderr, "usage: %s [--settle S] [--window S]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--settle S] [--window S] [--threads]\n", argv[0]);
             return 2;
         }
     }
@@ -84,12 +90,23 @@ int main(int argc, char** argv)
             server.drain(std::chrono::seconds(window));
             const auto after = program.voluntarySwitches();
             long sum = 0;
+            std::string woke;
             for (const auto& [thread, count] : after) {
                 const auto earlier = before.find(thread);
-                sum += count - (earlier == before.end() ? 0 : earlier->second);
+                const long delta = count - (earlier == before.end() ? 0 : earlier->second);
+                sum += delta;
+                if (delta > 0) {
+                    woke += ' ';
+                    woke += program.threadName(thread);
+                    woke += ':';
+                    woke += std::to_string(delta);
+                }
             }
-            rows.push_back({state, focused, sum, millisecondsBetween(from, Clock::now()) / 1000});
+            rows.push_back(
+                {state, focused, sum, millisecondsBetween(from, Clock::now()) / 1000, {}});
             std::fprintf(stderr, "%s, %s: %ld\n", state, focused ? "focused" : "unfocused", sum);
+            if (threads)
+                rows.back().threads = woke;
         };
 
         measure("not started", true);
@@ -132,6 +149,11 @@ int main(int argc, char** argv)
         for (const Row& row : rows)
             std::printf("%-12s %-10s %10ld %10.2f\n", row.state.c_str(),
                 row.focused ? "focused" : "unfocused", row.switches, row.switches / row.seconds);
+        if (threads) {
+            for (const Row& row : rows)
+                std::printf("%s, %s:%s\n", row.state.c_str(), row.focused ? "focused" : "unfocused",
+                    row.threads.c_str());
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "idle_bench: %s\n", error.what());
