@@ -1,6 +1,7 @@
 #include "platform/CursorBlink.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QStyleHints>
 #include <QTest>
@@ -30,6 +31,15 @@ protected:
         return false;
     }
 };
+
+int darkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 64;
+    return count;
+}
 
 } // namespace
 
@@ -69,6 +79,26 @@ private Q_SLOTS:
         QVERIFY2(timers.count >= 3, "the cursor blinks again after a key");
 
         QTRY_VERIFY_WITH_TIMEOUT(!timeout.isBlinking(), 2000);
+    }
+
+    // Stopped, the cursor rests shown, whichever phase of its blinking it was in: an empty box
+    // shows nothing dark but its cursor.
+    void cursorRestsShown()
+    {
+        QLineEdit edit;
+        edit.resize(200, 30);
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        // Without the focus there is no cursor, and nothing dark.
+        edit.clearFocus();
+        QCOMPARE(darkPixels(edit.grab().toImage()), 0);
+        edit.setFocus();
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            CursorBlinkTimeout timeout(nullptr, std::chrono::milliseconds(50 + 7 * attempt));
+            QTRY_VERIFY(!timeout.isBlinking());
+            QVERIFY(darkPixels(edit.grab().toImage()) > 5);
+        }
     }
 
     // Each key starts the timeout afresh: a typist never sees the cursor stop.
