@@ -5,6 +5,7 @@
 #include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -63,6 +64,10 @@ TAbout::TAbout(QWidget* parent)
     : TDialogForm(parent, QStringLiteral("O programe..."), ClientWidth, ClientHeight)
 {
     buildUi();
+    // A screen reader already listening may walk the controls before the dialog is shown: it gets
+    // them sized and the picture in place.
+    if (QAccessible::isActive())
+        prepareFirstShow();
 }
 
 void TAbout::buildUi()
