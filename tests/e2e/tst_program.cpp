@@ -3,13 +3,14 @@
 // file it rewrote is checked. Screenshots of the results are kept in the build tree
 // (tests/artefacts/e2e.png for the close box, e2e-menu.png for the menu).
 
+#include "RealProgram.h"
+#include "XvfbServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -24,8 +25,6 @@ namespace {
 // CTest's SKIP_RETURN_CODE for this test (tst_program.cmake).
 constexpr int kSkipped = 77;
 constexpr int kWait = 30000;
-
-const QString kLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
 
 // A settings file that the program must rewrite: "Lines" 0x2 (two lines by the integer rules)
 // becomes "2" and "Case" 2 (true) becomes "1", each in its place; the comment, the other key, the
@@ -91,95 +90,18 @@ class TestProgram : public QObject {
     Q_OBJECT
 
 private:
-    QProcess m_server;
-    QString m_display;
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return env;
-    }
-
-    // Runs a tool against the server and returns what it printed; fails the test on an error.
-    QString run(const QString& program, const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(program, arguments);
-        const bool finished = tool.waitForFinished(kWait);
-        if (!finished)
-            tool.kill();
-        const QString output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        if (!finished || tool.exitCode() != 0) {
-            QTest::qFail(qPrintable(program + u' ' + arguments.join(u' ') + QStringLiteral(": ")
-                             + QString::fromUtf8(tool.readAllStandardError())),
-                __FILE__, __LINE__);
-        }
-        return output;
-    }
-
-    QString windowByTitle(const QString& title)
-    {
-        const QString ids = run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--name"), u'^' + title + u'$'});
-        return ids.section(u'\n', 0, 0);
-    }
-
-    // The window's top left corner on the screen.
-    QPoint windowPlace(const QString& id)
-    {
-        const QString shell = run(QStringLiteral("xdotool"),
-            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        const auto value = [&](const char* name) {
-            const QRegularExpression pattern(QLatin1String(name) + QStringLiteral("=(-?\\d+)"));
-            return pattern.match(shell).captured(1).toInt();
-        };
-        return {value("X"), value("Y")};
-    }
-
-    void click(const QPoint& point)
-    {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                QStringLiteral("click"), QStringLiteral("1")});
-    }
+    XvfbServer m_x;
 
     void screenshot(const QString& name)
     {
         QDir().mkpath(QStringLiteral("artefacts"));
-        run(QStringLiteral("import"),
-            {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
-                QStringLiteral("root"),
-                QDir::current().filePath(QStringLiteral("artefacts/") + name)});
+        QVERIFY2(m_x.windowImage(QStringLiteral("root"))
+                     .save(QDir::current().filePath(QStringLiteral("artefacts/") + name)),
+            qPrintable(name));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // -displayfd 1: the server picks a free display and prints its number when it is ready.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        QVERIFY(m_server.waitForStarted(kWait));
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(kWait))
-            number += m_server.readAllStandardOutput();
-        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0",
-            qPrintable(QStringLiteral("Xvfb gave no display: ")
-                + QString::fromUtf8(m_server.readAllStandardError())));
-        m_display = u':' + QString::fromLatin1(number.trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWait))
-            m_server.kill();
-    }
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.errorString())); }
 
     void twoLinesThenResultsThenSettingsWritten_data()
     {
@@ -193,28 +115,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, closeBox);
         QFETCH(QString, shot);
-        QTemporaryDir dir;
+        ProgramFolder dir;
         QVERIFY(dir.isValid());
-        const QString program = dir.filePath(QStringLiteral("vetrink"));
-        QVERIFY(QFile::copy(QStringLiteral(VETRINK_BIN_DIR "/vetrink"), program));
-        QFile words(dir.filePath(QStringLiteral("slovnik.sk")));
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("Abcdefg\r\n");
-        words.close();
-        QFile ini(dir.filePath(QStringLiteral("vetrink.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(kSettingsBefore);
-        ini.close();
+        QVERIFY(dir.prepare(kOneWordList, kSettingsBefore));
 
-        QProcess vetrink;
-        QProcessEnvironment env = environment();
+        RealProgram vetrink;
+        QProcessEnvironment env = m_x.environment();
         env.insert(QStringLiteral("VETRINK_TRACE_STARTUP"), QStringLiteral("1"));
-        vetrink.setProcessEnvironment(env);
-        vetrink.setWorkingDirectory(dir.path());
-        vetrink.start(program, {});
-        QVERIFY(vetrink.waitForStarted(kWait));
+        QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
 
-        const QString main = windowByTitle(QStringLiteral("Vetrink"));
+        const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
         QFile status(QStringLiteral("/proc/%1/status").arg(vetrink.processId()));
         if (status.open(QIODevice::ReadOnly)) {
@@ -224,42 +134,24 @@ private Q_SLOTS:
                                .match(text)
                                .captured(0)));
         }
-        // Without a window manager the keyboard goes where the window asks for it; ask anyway.
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        m_x.focus(main);
         screenshot(shot + QStringLiteral("-start.png"));
 
-        for (int line = 0; line < 2; ++line) {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), kLine});
-        }
-        const QString results = windowByTitle(QStringLiteral("Výsledky"));
+        for (int line = 0; line < 2; ++line)
+            m_x.type(kOneWordLine);
+        const QString results = m_x.windowByTitle(QStringLiteral("Výsledky"));
         QVERIFY(!results.isEmpty());
         screenshot(shot + QStringLiteral(".png"));
 
-        // OK lies at 80, 144 and measures 75 x 25 in the dialog.
-        click(windowPlace(results) + QPoint(117, 156));
+        m_x.click(m_x.windowPlace(results) + kResultsOk);
         if (closeBox) {
             // The results dialog must be gone first: while it is open the main window takes no
             // close request.
             QVERIFY(QTest::qWaitFor(
-                [&] {
-                    QProcess search;
-                    search.setProcessEnvironment(environment());
-                    search.start(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("^Výsledky$")});
-                    search.waitForFinished(kWait);
-                    return search.exitCode() != 0;
-                },
-                kWait));
-            QVERIFY2(requestClose(m_display, main.toUInt()), "the close request was not sent");
+                [&] { return m_x.visibleWindows(QStringLiteral("Výsledky")).isEmpty(); }, kWait));
+            QVERIFY2(requestClose(m_x.display(), main.toUInt()), "the close request was not sent");
         } else {
-            // "Súbor", then the last command of its menu, "Skončiť".
-            click(windowPlace(main) + QPoint(20, 8));
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                    QStringLiteral("Up"), QStringLiteral("Return")});
+            chooseSkoncit(m_x, main);
         }
 
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
@@ -269,8 +161,7 @@ private Q_SLOTS:
         qInfo("%s", qPrintable(trace));
         QVERIFY(trace.contains(QLatin1String("first paint after")));
 
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        QCOMPARE(ini.readAll(), kSettingsAfter);
+        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }
 };
 

@@ -5,14 +5,15 @@
 // row by row, each figure with its caption. The program ends through its own "Skončiť" command,
 // pressed the way a screen reader presses it.
 
+#include "RealProgram.h"
+#include "XvfbServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -31,8 +32,6 @@ namespace {
 // CTest's SKIP_RETURN_CODE for this test (tst_screenreader.cmake).
 constexpr int kSkipped = 77;
 constexpr int kWait = 20000;
-
-const QString kLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
 
 // Where Debian's at-spi2-core puts the launcher of the accessibility bus.
 QString busLauncher()
@@ -180,34 +179,22 @@ class TestScreenReader : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
+    ProgramFolder m_dir;
+    XvfbServer m_x;
     QProcess m_sessionBus;
     QProcess m_launcher;
-    QString m_display;
     QString m_sessionAddress;
     QString m_runtimeDir;
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
+        QProcessEnvironment env = m_x.environment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
         if (!m_sessionAddress.isEmpty())
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
         // Only the buses started here: the accessibility bus is found through them.
         env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         return env;
-    }
-
-    void xdotool(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        QVERIFY2(tool.waitForFinished(kWait) && tool.exitCode() == 0,
-            qPrintable(arguments.join(u' ') + QStringLiteral(": ")
-                + QString::fromUtf8(tool.readAllStandardError())));
     }
 
     // The accessibility bus's address, as the launcher publishes it on the X server's root window.
@@ -232,15 +219,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(
             m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        // -displayfd 1: the server picks a free display and prints its number when it is ready.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        QVERIFY(m_server.waitForStarted(kWait));
-        const QByteArray number = firstLine(m_server);
-        QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
-        m_display = u':' + QString::fromLatin1(number);
+        QVERIFY2(m_x.start(), qPrintable(m_x.errorString()));
 
         m_sessionBus.setProcessEnvironment(environment());
         startInOwnGroup(m_sessionBus, QStringLiteral("dbus-daemon"),
@@ -260,7 +239,7 @@ private Q_SLOTS:
 
 #ifdef VETRINK_HAVE_ATSPI
         // This process reads the same buses as the program.
-        qputenv("DISPLAY", m_display.toLocal8Bit());
+        qputenv("DISPLAY", m_x.display().toLocal8Bit());
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_sessionAddress.toLocal8Bit());
         qputenv("AT_SPI_BUS_ADDRESS", address.toLocal8Bit());
         QCOMPARE(atspi_init(), 0);
@@ -274,41 +253,20 @@ private Q_SLOTS:
 #endif
         endGroup(m_launcher);
         endGroup(m_sessionBus);
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWait))
-            m_server.kill();
+        m_x.stop();
     }
 
 #ifdef VETRINK_HAVE_ATSPI
     void oneLineWithOneMistakeReadAloud()
     {
-        const QString program = m_dir.filePath(QStringLiteral("vetrink"));
-        QVERIFY(QFile::copy(QStringLiteral(VETRINK_BIN_DIR "/vetrink"), program));
-        QFile words(m_dir.filePath(QStringLiteral("slovnik.sk")));
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("Abcdefg\r\n");
-        words.close();
-        QFile ini(m_dir.filePath(QStringLiteral("vetrink.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Settings]\r\nLines=1\r\n");
-        ini.close();
+        QVERIFY(m_dir.prepare(kOneWordList, "[Settings]\r\nLines=1\r\n"));
 
-        QProcess vetrink;
+        RealProgram vetrink;
         QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        vetrink.setProcessEnvironment(env);
-        vetrink.setWorkingDirectory(m_dir.path());
         vetrink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vetrink.start(program, {});
-        QVERIFY(vetrink.waitForStarted(kWait));
-        const auto stop = qScopeGuard([&] {
-            if (vetrink.state() != QProcess::NotRunning) {
-                vetrink.kill();
-                vetrink.waitForFinished(kWait);
-            }
-        });
+        QVERIFY(vetrink.startIn(m_dir.path(), m_dir.program(), env));
 
         Node application;
         QVERIFY2(QTest::qWaitFor(
@@ -321,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 templateBox = find(application.get(), ATSPI_ROLE_TEXT, QStringLiteral("Vzor"));
-                return templateBox && textOf(templateBox.get()) == kLine;
+                return templateBox && textOf(templateBox.get()) == kOneWordLine;
             },
             kWait));
         QVERIFY(hasState(templateBox.get(), ATSPI_STATE_READ_ONLY));
@@ -342,19 +300,14 @@ private Q_SLOTS:
         QVERIFY(speed);
         QCOMPARE(textOf(speed.get()), QStringLiteral("0"));
 
-        // Without a window manager the keyboard goes where the window asks for it; ask anyway.
-        xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Vetrink$"),
-            QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-        const QStringList type{
-            QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15")};
-        xdotool(type + QStringList{QStringLiteral("Abcdefx")});
+        m_x.focus(m_x.windowByTitle(QStringLiteral("Vetrink")));
+        m_x.type(QStringLiteral("Abcdefx"));
         QVERIFY(QTest::qWaitFor(
             [&] { return descriptionOf(typingBox.get()) == QLatin1String("Chyba"); }, kWait));
         QVERIFY(atspi_value_get_current_value(accuracy.get(), nullptr) < 100.0);
-        xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+        m_x.keys({QStringLiteral("BackSpace")});
         QVERIFY(QTest::qWaitFor([&] { return descriptionOf(typingBox.get()).isEmpty(); }, kWait));
-        xdotool(type + QStringList{kLine.mid(6)});
+        m_x.type(kOneWordLine.mid(6));
 
         Node results;
         QVERIFY2(QTest::qWaitFor(
@@ -399,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(figures[6], QStringLiteral("%1 %").arg(100 - 100 / figures[3].toInt()));
 
         // OK has the focus; then "Skončiť", pressed through its accessible action.
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        m_x.keys({QStringLiteral("Return")});
         // The dialog is hidden, not destroyed.
         QVERIFY(
             QTest::qWaitFor([&] { return !hasState(results.get(), ATSPI_STATE_SHOWING); }, kWait));

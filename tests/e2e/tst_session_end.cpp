@@ -5,12 +5,11 @@
 
 #include "forms/Unit2.h"
 
+#include "RealProgram.h"
+#include "XvfbServer.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -43,76 +42,17 @@ class TestSessionEnd : public QObject {
     Q_OBJECT
 
 private:
-    QProcess m_server;
-    QString m_display;
+    XvfbServer m_x;
 
-    QProcessEnvironment environment() const
+    // The program, copied into `dir` so that it writes its settings file there, started in `dir`
+    // with no session manager: it must end on the signal alone.
+    void start(RealProgram& vetrink, const ProgramFolder& dir)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // No session manager: the program must end on the signal alone.
+        QVERIFY(dir.copyProgram());
+        QVERIFY(dir.write(QStringLiteral("vetrink.ini"), kSettingsBefore));
+        QProcessEnvironment env = m_x.environment();
         env.remove(QStringLiteral("SESSION_MANAGER"));
-        return env;
-    }
-
-    // Runs xdotool against the server and returns what it printed; fails the test on an error.
-    QString xdotool(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        const bool finished = tool.waitForFinished(kWait);
-        if (!finished)
-            tool.kill();
-        const QString output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        if (!finished || tool.exitCode() != 0) {
-            QTest::qFail(
-                qPrintable(QStringLiteral("xdotool ") + arguments.join(u' ') + QStringLiteral(": ")
-                    + QString::fromUtf8(tool.readAllStandardError())),
-                __FILE__, __LINE__);
-        }
-        return output;
-    }
-
-    QString windowByTitle(const QString& title)
-    {
-        return xdotool(
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--name"), u'^' + title + u'$'})
-            .section(u'\n', 0, 0);
-    }
-
-    QPoint windowPlace(const QString& id)
-    {
-        const QString shell
-            = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        const auto value = [&](const char* name) {
-            const QRegularExpression pattern(QLatin1String(name) + QStringLiteral("=(-?\\d+)"));
-            return pattern.match(shell).captured(1).toInt();
-        };
-        return {value("X"), value("Y")};
-    }
-
-    void keys(const QStringList& names)
-    {
-        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")}
-            + names);
-    }
-
-    // The program, copied into `dir` so that it writes its settings file there, started in `dir`.
-    void start(QProcess& vetrink, const QTemporaryDir& dir)
-    {
-        const QString program = dir.filePath(QStringLiteral("vetrink"));
-        QVERIFY(QFile::copy(QStringLiteral(VETRINK_BIN_DIR "/vetrink"), program));
-        QFile ini(dir.filePath(QStringLiteral("vetrink.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(kSettingsBefore);
-        ini.close();
-        vetrink.setProcessEnvironment(environment());
-        vetrink.setWorkingDirectory(dir.path());
-        vetrink.start(program, {});
-        QVERIFY(vetrink.waitForStarted(kWait));
+        QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
     }
 
     void endWith(QProcess& vetrink, int signalNumber)
@@ -126,36 +66,8 @@ private:
         QCOMPARE(vetrink.exitCode(), 0);
     }
 
-    static QByteArray settingsFile(const QTemporaryDir& dir)
-    {
-        QFile ini(dir.filePath(QStringLiteral("vetrink.ini")));
-        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray("(unreadable)");
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // -displayfd 1: the server picks a free display and prints its number when it is ready.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        QVERIFY(m_server.waitForStarted(kWait));
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(kWait))
-            number += m_server.readAllStandardOutput();
-        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0",
-            qPrintable(QStringLiteral("Xvfb gave no display: ")
-                + QString::fromUtf8(m_server.readAllStandardError())));
-        m_display = u':' + QString::fromLatin1(number.trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWait))
-            m_server.kill();
-    }
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.errorString())); }
 
     void aSignalWritesTheChangedSettings_data()
     {
@@ -171,63 +83,51 @@ private Q_SLOTS:
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, dialogOpen);
-        QTemporaryDir dir;
+        ProgramFolder dir;
         QVERIFY(dir.isValid());
-        QFile words(dir.filePath(QStringLiteral("slovnik.sk")));
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("Abcdefg\r\n");
-        words.close();
-        QProcess vetrink;
+        QVERIFY(dir.write(QStringLiteral("slovnik.sk"), kOneWordList));
+        RealProgram vetrink;
         start(vetrink, dir);
 
-        const QString main = windowByTitle(QStringLiteral("Vetrink"));
+        const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-        keys({QStringLiteral("F4")});
-        const QString settings = windowByTitle(QStringLiteral("Nastavenia"));
+        m_x.focus(main);
+        m_x.keys({QStringLiteral("F4")}, 50);
+        const QString settings = m_x.windowByTitle(QStringLiteral("Nastavenia"));
         QVERIFY(!settings.isEmpty());
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), settings});
+        m_x.focus(settings);
         // The line count has the focus when the dialog opens: "10" becomes "7".
-        keys({QStringLiteral("End"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
-            QStringLiteral("7")});
+        m_x.keys({QStringLiteral("End"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                     QStringLiteral("7")},
+            50);
         if (!dialogOpen) {
-            const QPoint ok = windowPlace(settings) + centreOf("Button1");
-            xdotool({QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y()),
-                QStringLiteral("click"), QStringLiteral("1")});
+            m_x.click(m_x.windowPlace(settings) + centreOf("Button1"));
             QVERIFY(QTest::qWaitFor(
-                [&] {
-                    QProcess search;
-                    search.setProcessEnvironment(environment());
-                    search.start(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("^Nastavenia$")});
-                    search.waitForFinished(kWait);
-                    return search.exitCode() != 0;
-                },
-                kWait));
+                [&] { return m_x.visibleWindows(QStringLiteral("Nastavenia")).isEmpty(); }, kWait));
         }
         // Let the keys reach the program before the signal does.
-        xdotool({QStringLiteral("sleep"), QStringLiteral("0.3")});
+        m_x.xdotool({QStringLiteral("sleep"), QStringLiteral("0.3")});
 
         endWith(vetrink, signalNumber);
-        QCOMPARE(settingsFile(dir), QByteArray("[Settings]\r\nLines=7\r\nCase=1\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")),
+            QByteArray("[Settings]\r\nLines=7\r\nCase=1\r\n"));
     }
 
     // A word list that is a named pipe once froze the start-up with no window at all. Now the
     // error box comes up, and a signal still ends the program while the box is open.
     void aSignalEndsTheProgramWhileTheWordListErrorBoxIsOpen()
     {
-        QTemporaryDir dir;
+        ProgramFolder dir;
         QVERIFY(dir.isValid());
         QCOMPARE(::mkfifo(qPrintable(dir.filePath(QStringLiteral("slovnik.sk"))), 0600), 0);
-        QProcess vetrink;
+        RealProgram vetrink;
         start(vetrink, dir);
 
         // The error box and the main window are both captioned "Vetrink"; the box comes first,
         // before the main window is visible.
-        QVERIFY(!windowByTitle(QStringLiteral("Vetrink")).isEmpty());
+        QVERIFY(!m_x.windowByTitle(QStringLiteral("Vetrink")).isEmpty());
         endWith(vetrink, SIGTERM);
-        QCOMPARE(settingsFile(dir), kSettingsBefore);
+        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsBefore);
     }
 };
 

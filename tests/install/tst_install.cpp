@@ -4,6 +4,9 @@
 // through the launcher from elsewhere, in a real X server, and checks which word list it read and
 // that it wrote its settings beside itself.
 
+#include "RealProgram.h"
+#include "XvfbServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +16,6 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,23 +51,6 @@ const QStringList kExpectedFiles{
     QStringLiteral("share/man/sk/man1/vetrink.1"),
     QStringLiteral("share/metainfo/sk.vetrink.Vetrink.metainfo.xml"),
 };
-
-// A word list whose every line is known: the one word, five times with single spaces.
-const QByteArray kOwnList = "Abcdefg\r\n";
-const QString kOwnLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The value of `key` in the group [Desktop Entry], with the escapes of a string value undone.
 QString desktopValue(const QByteArray& entry, const QString& key)
@@ -131,17 +116,14 @@ class TestInstall : public QObject {
 private:
     QTemporaryDir m_root;
     QString m_prefix;
-    QProcess m_server;
-    QString m_display;
+    XvfbServer m_x;
 
     QString installed(const QString& relative) const { return m_prefix + u'/' + relative; }
     QString programFolder() const { return installed(QStringLiteral("lib/vetrink")); }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = m_x.environment();
         // The error sound goes to the tests' silent device.
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"),
             QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
@@ -169,59 +151,6 @@ private:
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     }
 
-    QString xdotool(const QStringList& arguments)
-    {
-        QByteArray output;
-        const int status = run(QStringLiteral("xdotool"), arguments, &output);
-        if (status != 0) {
-            QTest::qFail(qPrintable(QStringLiteral("xdotool ") + arguments.join(u' ')
-                             + QStringLiteral(": ") + QString::fromUtf8(output)),
-                __FILE__, __LINE__);
-        }
-        return QString::fromUtf8(output).trimmed();
-    }
-
-    QStringList visibleWindows(const QString& title)
-    {
-        QByteArray output;
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                u'^' + title + u'$'},
-            &output);
-        return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    QImage windowImage(const QString& id)
-    {
-        QByteArray png;
-        if (run(QStringLiteral("import"),
-                {QStringLiteral("-display"), m_display, QStringLiteral("-window"), id,
-                    QStringLiteral("png:-")},
-                &png)
-            != 0)
-            return {};
-        return QImage::fromData(png, "PNG");
-    }
-
-    QPoint windowPlace(const QString& id)
-    {
-        const QString shell
-            = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        const auto value = [&](const char* name) {
-            return QRegularExpression(QLatin1String(name) + QStringLiteral("=(-?\\d+)"))
-                .match(shell)
-                .captured(1)
-                .toInt();
-        };
-        return {value("X"), value("Y")};
-    }
-
-    void click(const QPoint& point)
-    {
-        xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
-            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -236,26 +165,7 @@ private Q_SLOTS:
                 QStringLiteral("--prefix"), m_prefix},
             &output);
         QVERIFY2(status == 0, output.constData());
-
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        QVERIFY(m_server.waitForStarted(kWait));
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(kWait))
-            number += m_server.readAllStandardOutput();
-        QVERIFY2(!number.trimmed().isEmpty(), "Xvfb gave no display");
-        m_display = u':' + QString::fromLatin1(number.trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWait))
-            m_server.kill();
+        QVERIFY2(m_x.start(), qPrintable(m_x.errorString()));
     }
 
     void installsTheExpectedTree()
@@ -263,7 +173,7 @@ private Q_SLOTS:
         const QString manifest = QStringLiteral(VETRINK_BUILD_DIR "/install_manifest_vetrink.txt");
         QStringList listed;
         for (const QString& path :
-            QString::fromUtf8(readAll(manifest)).split(u'\n', Qt::SkipEmptyParts)) {
+            QString::fromUtf8(readFile(manifest)).split(u'\n', Qt::SkipEmptyParts)) {
             QVERIFY2(path.startsWith(m_prefix + u'/'), qPrintable(path));
             listed.append(path.mid(m_prefix.size() + 1));
         }
@@ -279,9 +189,9 @@ private Q_SLOTS:
 
         for (const char* program : {"bin/vetrink", "bin/vetrink-slovnik", "lib/vetrink/vetrink"})
             QVERIFY2(QFileInfo(installed(QString::fromLatin1(program))).isExecutable(), program);
-        QCOMPARE(readAll(installed(QStringLiteral("lib/vetrink/slovnik.sk"))),
-            readAll(QStringLiteral(VETRINK_SOURCE_DIR "/resources/slovnik.sk")));
-        const QByteArray licence = readAll(installed(QStringLiteral("share/doc/vetrink/LICENSE")));
+        QCOMPARE(readFile(installed(QStringLiteral("lib/vetrink/slovnik.sk"))),
+            readFile(QStringLiteral(VETRINK_SOURCE_DIR "/resources/slovnik.sk")));
+        const QByteArray licence = readFile(installed(QStringLiteral("share/doc/vetrink/LICENSE")));
         QVERIFY(licence.contains("GPL-2.0-or-later"));
         QVERIFY(licence.contains("GNU GENERAL PUBLIC LICENSE"));
 
@@ -301,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral("desktop-file-validate"), {path}, &output), 0);
         QCOMPARE(output, QByteArray());
 
-        const QByteArray entry = readAll(path);
+        const QByteArray entry = readFile(path);
         QCOMPARE(execArguments(desktopValue(entry, QStringLiteral("Exec"))),
             QStringList{installed(QStringLiteral("bin/vetrink"))});
         QCOMPARE(desktopValue(entry, QStringLiteral("Path")), programFolder());
@@ -376,7 +286,7 @@ private Q_SLOTS:
         QString program;
         QString folder = elsewhere.path();
         if (how == u"entry") {
-            const QByteArray entry = readAll(
+            const QByteArray entry = readFile(
                 installed(QStringLiteral("share/applications/sk.vetrink.Vetrink.desktop")));
             const QStringList exec = execArguments(desktopValue(entry, QStringLiteral("Exec")));
             QCOMPARE(exec.size(), 1);
@@ -387,27 +297,15 @@ private Q_SLOTS:
             QVERIFY(QFile::link(installed(QStringLiteral("bin/vetrink")), program));
         } else {
             program = installed(QStringLiteral("bin/vetrink"));
-            writeFile(elsewhere.filePath(QStringLiteral("slovnik.sk")), kOwnList);
+            QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("slovnik.sk")), kOneWordList));
             // One line makes the exercise, so the line typed brings the results.
-            writeFile(settings, "[Settings]\r\nLines=1\r\nCase=1\r\n");
+            QVERIFY(writeFile(settings, "[Settings]\r\nLines=1\r\nCase=1\r\n"));
         }
 
-        QProcess vetrink;
-        vetrink.setProcessEnvironment(environment());
-        vetrink.setWorkingDirectory(folder);
-        vetrink.start(program, {});
-        QVERIFY(vetrink.waitForStarted(kWait));
-        const auto stop = qScopeGuard([&] {
-            if (vetrink.state() != QProcess::NotRunning) {
-                vetrink.kill();
-                vetrink.waitForFinished(kWait);
-            }
-        });
+        RealProgram vetrink;
+        QVERIFY(vetrink.startIn(folder, program, environment()));
 
-        const QString main = xdotool(
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--name"), QStringLiteral("^Vetrink$")})
-                                 .section(u'\n', 0, 0);
+        const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
         // The launcher starts the program itself (exec), in the folder that has a word list.
         const QString expectedFolder = ownList ? elsewhere.path() : programFolder();
@@ -415,26 +313,22 @@ private Q_SLOTS:
             QFileInfo(QStringLiteral("/proc/%1/cwd").arg(vetrink.processId())).canonicalFilePath(),
             QFileInfo(expectedFolder).canonicalFilePath());
         // A list that failed to load would show its error box, titled "Vetrink" as well.
-        QCOMPARE(visibleWindows(QStringLiteral("Vetrink")), QStringList{main});
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        QCOMPARE(m_x.visibleWindows(QStringLiteral("Vetrink")), QStringList{main});
+        m_x.focus(main);
 
         if (ownList) {
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                kOwnLine});
-            const QString results = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QStringLiteral("^Výsledky$")});
+            m_x.type(kOneWordLine);
+            const QString results = m_x.windowByTitle(QStringLiteral("Výsledky"));
             QVERIFY(!results.isEmpty());
-            // OK lies at 80, 144 and measures 75 x 25 in the dialog.
-            click(windowPlace(results) + QPoint(117, 156));
+            m_x.click(m_x.windowPlace(results) + kResultsOk);
             QVERIFY(QTest::qWaitFor(
-                [&] { return visibleWindows(QStringLiteral("Výsledky")).isEmpty(); }, kWait));
+                [&] { return m_x.visibleWindows(QStringLiteral("Výsledky")).isEmpty(); }, kWait));
         } else {
             // The template line is a line of words, 35 characters at least. The fixed-pitch face
             // at 27 pixels takes about 16 pixels a letter: such a line reaches past 540 pixels,
             // where the 27 letters shown without words end near 440 and the placeholder's 21
             // sooner.
-            const QImage shot = windowImage(main);
+            const QImage shot = m_x.windowImage(main);
             QVERIFY(!shot.isNull());
             QRect yellow;
             int rightmostText = -1;
@@ -457,10 +351,10 @@ private Q_SLOTS:
             QVERIFY2(rightmostText > 500, "the template box shows no line of words");
 
             // No word begins with "#": the typing box turns red, as the exercise runs.
-            xdotool({QStringLiteral("type"), QStringLiteral("#")});
+            m_x.xdotool({QStringLiteral("type"), QStringLiteral("#")});
             QVERIFY(QTest::qWaitFor(
                 [&] {
-                    const QImage typed = windowImage(main);
+                    const QImage typed = m_x.windowImage(main);
                     int red = 0;
                     for (int y = yellow.bottom() + 1; y < typed.height(); ++y) {
                         for (int x = yellow.left(); x <= yellow.right(); ++x)
@@ -471,16 +365,13 @@ private Q_SLOTS:
                 kWait));
         }
 
-        // "Súbor", then the last command of its menu, "Skončiť".
-        click(windowPlace(main) + QPoint(20, 8));
-        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-            QStringLiteral("Up"), QStringLiteral("Return")});
+        chooseSkoncit(m_x, main);
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
 
         // The settings file lies beside the real program file, never in the working directory.
-        QCOMPARE(readAll(settings),
+        QCOMPARE(readFile(settings),
             QByteArray(ownList ? "[Settings]\r\nLines=1\r\nCase=1\r\n"
                                : "[Settings]\r\nLines=10\r\nCase=1\r\n"));
         QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("vetrink.ini"))));

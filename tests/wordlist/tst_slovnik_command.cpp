@@ -1,6 +1,8 @@
 // Runs vetrink-slovnik as a user does, in a folder of its own: what it writes, what it says, its
 // exit status, and that a refused or failed run leaves an existing list as it was.
 
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -77,14 +79,8 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile old(dir.filePath(QStringLiteral("slovnik.sk")));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(kOldList);
-        old.close();
-        QFile in(dir.filePath(QStringLiteral("in.txt")));
-        QVERIFY(in.open(QIODevice::WriteOnly));
-        in.write(input);
-        in.close();
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("slovnik.sk")), kOldList));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("in.txt")), input));
 
         QProcess command;
         command.setWorkingDirectory(dir.path());
