@@ -4,26 +4,17 @@
 
 #include "platform/Cp1250.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-// Aborts, naming the check that failed, so that libFuzzer keeps the input.
-void require(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s:%d\n", __FILE__, line);
-    std::abort();
-}
 
 qsizetype characters(const QString& text)
 {
@@ -40,7 +31,7 @@ qsizetype characters(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view bytes = inputBytes(data, size);
     const QString decoded = fromCp1250(bytes);
     require(decoded.size() == qsizetype(size));
     for (const QChar c : decoded)

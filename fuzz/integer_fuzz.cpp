@@ -4,24 +4,16 @@
 
 #include "platform/IntegerRules.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// Aborts, naming the check that failed, so that libFuzzer keeps the input.
-void require(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s:%d\n", __FILE__, line);
-    std::abort();
-}
 
 int digitValue(char c, int base)
 {
@@ -86,7 +78,7 @@ void readsBackAs(const std::string& text, std::int32_t value)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = inputBytes(data, size);
     const auto parsed = parseInteger(text);
     require(parsed == byTheRules(text));
     if (parsed)

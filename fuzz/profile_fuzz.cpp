@@ -5,26 +5,17 @@
 
 #include "platform/ProfileFile.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-// Aborts, naming the check that failed, so that libFuzzer keeps the input.
-void require(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s:%d\n", __FILE__, line);
-    std::abort();
-}
 
 // The file's lines, each with its line end (the LF and a CR before it), the last maybe without.
 std::vector<std::string_view> lines(std::string_view bytes)

@@ -6,11 +6,12 @@
 
 #include "core/LineGenerator.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -22,15 +23,6 @@ namespace {
 
 constexpr std::size_t kShortest = 35;
 constexpr std::size_t kLongest = 40;
-
-// Aborts, naming the check that failed, so that libFuzzer keeps the input.
-void require(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s:%d\n", __FILE__, line);
-    std::abort();
-}
 
 // The file's words by the file rules, written out plainly and apart from the loader.
 std::vector<std::string> expectedWords(std::string_view file)
