@@ -30,13 +30,14 @@ public:
     virtual ~OwnInterface() = default;
 };
 
-// The accuracy gauge: a progress bar whose value is the percentage it shows.
-class GaugeAccessible : public QAccessibleWidget,
-                        public QAccessibleValueInterface,
-                        public OwnInterface {
+// A widget that holds a number: the value interface tells the number, and the value as text is
+// what the widget shows.
+class NumberAccessible : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public OwnInterface {
 public:
-    explicit GaugeAccessible(TGauge* gauge)
-        : QAccessibleWidget(gauge, QAccessible::ProgressBar)
+    NumberAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
     { }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -49,16 +50,31 @@ public:
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Value)
-            return gauge()->percentText();
+            return shownValue();
         return QAccessibleWidget::text(type);
     }
+
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    virtual QString shownValue() const = 0;
+};
+
+// The accuracy gauge: a progress bar whose value is the percentage it shows.
+class GaugeAccessible : public NumberAccessible {
+public:
+    explicit GaugeAccessible(TGauge* gauge)
+        : NumberAccessible(gauge, QAccessible::ProgressBar)
+    { }
 
     QVariant currentValue() const override { return gauge()->progress(); }
     // The gauge only displays; a screen reader cannot set it.
     void setCurrentValue(const QVariant&) override { }
     QVariant maximumValue() const override { return TGauge::MaxValue; }
     QVariant minimumValue() const override { return TGauge::MinValue; }
-    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    QString shownValue() const override { return gauge()->percentText(); }
 
 private:
     TGauge* gauge() const { return static_cast<TGauge*>(widget()); }
@@ -66,27 +82,11 @@ private:
 
 // The spin edit: a spin box holding the integer value of its text. Its editor, which has the
 // focus, and the two buttons are its children.
-class SpinEditAccessible : public QAccessibleWidget,
-                           public QAccessibleValueInterface,
-                           public OwnInterface {
+class SpinEditAccessible : public NumberAccessible {
 public:
     explicit SpinEditAccessible(TSpinEdit* spinEdit)
-        : QAccessibleWidget(spinEdit, QAccessible::SpinBox)
+        : NumberAccessible(spinEdit, QAccessible::SpinBox)
     { }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return spinEdit()->text();
-        return QAccessibleWidget::text(type);
-    }
 
     QVariant currentValue() const override { return spinEdit()->value(); }
     void setCurrentValue(const QVariant& value) override
@@ -95,7 +95,9 @@ public:
     }
     QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
     QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
-    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    QString shownValue() const override { return spinEdit()->text(); }
 
 private:
     TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
