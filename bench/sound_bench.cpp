@@ -5,6 +5,12 @@
 // real PulseAudio server with a null sink, started here for the user running the benchmark,
 // reached through ALSA's pulse plugin and ended here. Without `pulseaudio` (or without the plugin)
 // the PulseAudio rows are left out, with a line that says so.
+//
+// `sound_bench --first-open` measures instead what the program's first open of its device costs,
+// in this fresh process: the time from prepare() to the device's state being known, and the
+// resident memory and the shared libraries that it adds (ALSA's configuration, and where it
+// installs one a sound server's plugin). The device is the program's: $VETRINK_ALSA_DEVICE or
+// "default" in the ALSA configuration of the environment.
 
 #include "components/WavePlay.h"
 #include "platform/MemoryStream.h"
@@ -71,11 +77,26 @@ WorkDirectory& workDirectory()
 struct AlsaConfiguration {
     AlsaConfiguration()
     {
+        if (const char* given = std::getenv("ALSA_CONFIG_PATH")) {
+            wasGiven = true;
+            original = given;
+        }
         const std::string conf = workDirectory().path + "/asound.conf";
         std::ofstream(conf) << "<" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf>\n"
                             << "pcm.vetrink_pulse {\n    type pulse\n}\n";
         setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
     }
+    // Back to the configuration of the environment the benchmark was started in.
+    void restore() const
+    {
+        if (wasGiven)
+            setenv("ALSA_CONFIG_PATH", original.c_str(), 1);
+        else
+            unsetenv("ALSA_CONFIG_PATH");
+    }
+
+    bool wasGiven = false;
+    std::string original;
 } alsaConfiguration;
 
 constexpr const char* kFileDevice = "vetrink_file:FILE=/dev/null";
@@ -527,10 +548,56 @@ void registerBenchmarks(bool withPulse)
     add("BM_MissingDeviceFails", kKeys, kMicrosecond, BM_MissingDeviceFails);
 }
 
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+long mappedLibraries()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            paths.push_back(line.substr(slash));
+    }
+    std::sort(paths.begin(), paths.end());
+    return long(std::unique(paths.begin(), paths.end()) - paths.begin());
+}
+
+int measureFirstOpen()
+{
+    alsaConfiguration.restore();
+    AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+    const long memoryBefore = residentKilobytes();
+    const long librariesBefore = mappedLibraries();
+    const auto start = Clock::now();
+    service.prepare();
+    if (!waitFor([&] { return service.deviceState() != AlsaSoundService::DeviceState::Unknown; })) {
+        std::fprintf(stderr, "sound_bench: the first open did not end\n");
+        return 1;
+    }
+    const double milliseconds
+        = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const bool working = service.deviceState() == AlsaSoundService::DeviceState::Working;
+    std::printf("first open of the device: %.2f ms (%s), VmRSS %+ld kB, %+ld shared libraries\n",
+        milliseconds, working ? "working" : "failed", residentKilobytes() - memoryBefore,
+        mappedLibraries() - librariesBefore);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--first-open") == 0)
+        return measureFirstOpen();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

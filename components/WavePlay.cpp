@@ -3,13 +3,48 @@
 #include "platform/MemoryStream.h"
 #include "platform/SoundService.h"
 
+#include <QEvent>
+#include <QMetaObject>
+#include <QWidget>
+
+namespace {
+
+// Watches the window for its first paint and then, once the frame has gone to the screen and
+// the event loop comes round again, prepares the sound service.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QWidget& window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    SoundService::program().prepare();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 TWavePlayer::TWavePlayer(TComponent* AOwner)
     : TComponent(AOwner)
     , FSound(std::make_unique<TMemoryStream>())
+{ }
+
+void TWavePlayer::prepareAfterFirstFrame(QWidget& window)
 {
-    // The program's sound service opens its device in the background from its start, so that the
-    // first sound finds it ready; the form that holds the player is made at the program's start.
-    SoundService::program();
+    new FirstFrameWatch(window);
 }
 
 TWavePlayer::~TWavePlayer()

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QWidget;
+
 // A non-visual component holding one sound, a complete RIFF WAVE image in memory, stored with its
 // form as "Data" and played through the program's sound service. It never looks inside the image.
 class TWavePlayer : public TComponent {
@@ -13,6 +15,11 @@ public:
 
     void Play();
     void Stop();
+
+    // Has the program's sound service ready its device once `window` has drawn its first frame,
+    // so that readying it (reading the sound configuration, loading a sound server's libraries)
+    // costs the program's start nothing. Until then a sound is refused and begins the readying.
+    static void prepareAfterFirstFrame(QWidget& window);
 
     bool Active() const { return FActive; }
     void setActive(bool value);

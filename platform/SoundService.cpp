@@ -93,7 +93,7 @@ SoundService& SoundService::program()
 {
     if (g_program)
         return *g_program;
-    static AlsaSoundService alsa;
+    static AlsaSoundService alsa(AlsaSoundService::FirstOpen::WhenPrepared);
     return alsa;
 }
 
@@ -133,6 +133,7 @@ struct AlsaSoundService::Impl {
 
     // What asynchronous requests are answered from; the worker sets it after each open and sound.
     DeviceState state = DeviceState::Unknown;
+    bool openAllowed = true; // the first open has been asked for; false until prepared
     bool openWanted = true; // the worker is to open the device without waiting for a sound
     std::string deviceName = "default";
     // The device stays open this long after a sound. Closed at once by default: on a sound server
@@ -177,10 +178,12 @@ struct AlsaSoundService::Impl {
     void waitForEnd(std::uint64_t id);
 };
 
-AlsaSoundService::AlsaSoundService()
+AlsaSoundService::AlsaSoundService(FirstOpen first)
     : m(std::make_shared<Impl>())
 {
     snd_lib_error_set_handler(quietAlsaErrors);
+    m->openAllowed = first == FirstOpen::AtOnce;
+    m->openWanted = m->openAllowed;
     if (const char* device = std::getenv("VETRINK_ALSA_DEVICE"); device && *device)
         m->deviceName = device;
     // Without a way to wake a worker there is none, and every request fails.
@@ -214,6 +217,16 @@ void AlsaSoundService::setDeviceName(const std::string& name)
         return;
     m->deviceName = name;
     m->state = DeviceState::Unknown;
+    m->openWanted = m->openAllowed;
+    m->wake();
+}
+
+void AlsaSoundService::prepare()
+{
+    std::lock_guard lock(m->mutex);
+    if (m->openAllowed)
+        return;
+    m->openAllowed = true;
     m->openWanted = true;
     m->wake();
 }
@@ -284,6 +297,13 @@ bool AlsaSoundService::sndPlaySound(const void* image, unsigned flags, std::size
         return false;
     if (!m->worker.joinable() || m->deviceStuck())
         return false;
+    if (!m->openAllowed) {
+        // Not prepared yet: this request begins the first open, and an asynchronous one is
+        // refused as for any device not known yet.
+        m->openAllowed = true;
+        m->openWanted = true;
+        m->wake();
+    }
     if (async && m->state != DeviceState::Working) {
         // A device that failed may be back: the worker tries it, for the requests to come.
         if (m->state == DeviceState::Failed && !m->openWanted) {

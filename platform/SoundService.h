@@ -29,6 +29,10 @@ public:
     // As above, and the image is never read beyond `available` bytes, whatever its header says.
     virtual bool sndPlaySound(const void* image, unsigned flags, std::size_t available) = 0;
 
+    // The program is up (its window has drawn its first frame): a service that readies its device
+    // in the background may begin now. Returns at once.
+    virtual void prepare() { }
+
     // The program-wide service: the ALSA one unless a test has put another in its place.
     static SoundService& program();
     // Puts `service` in place of the program-wide one (nullptr goes back to ALSA). The caller
@@ -42,8 +46,9 @@ public:
 
 // The sound service on ALSA. A request costs its caller only the hand-over: a short lock, a note
 // of what is asked and a wake-up of the one worker thread that owns the PCM handle. The worker
-// opens the device (when the service is made, after a new device name and after a failure), puts
-// down the sound that played, starts the new one and closes the device when the sound has ended.
+// opens the device (first when the service is made, or when it is prepared; then after a new
+// device name and after a failure), puts down the sound that played, starts the new one and closes
+// the device when the sound has ended.
 // No request waits for an open, a drop or a drain, except a synchronous one, which waits for its
 // sound to end. With nothing to do the worker sleeps until a request comes.
 //
@@ -52,8 +57,10 @@ public:
 //   it, opening the device again first if needed;
 // - failed (the latest open or write failed): refused, and the worker tries the device again, so
 //   that a device that is back serves the requests after that one;
-// - unknown (the first open, or the one after a new device name, has not finished): refused, as
-//   for a missing device, so that nothing sounds late when the open takes long or never ends.
+// - unknown (the first open, or the one after a new device name, has not finished, or has not
+//   begun because the service waits to be prepared): refused, as for a missing device, so that
+//   nothing sounds late when the open takes long or never ends. A request to a service that waits
+//   to be prepared has the worker begin the open at once.
 // A synchronous request is handed over the same way and then waits for its sound to end, opening
 // included, so it gets the device's own answer. A no-stop request fails at once while a sound
 // plays or waits to be played. A device call that has not returned after half a second counts as
@@ -73,16 +80,26 @@ public:
         Failed,
     };
 
-    // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise; the worker starts opening
-    // it at once.
-    AlsaSoundService();
+    // When the worker first opens the device. Opening ALSA's default device reads the whole ALSA
+    // configuration and, on a desktop, loads the sound server's plugin with a dozen libraries:
+    // the program's own service waits for prepare(), so that none of it competes with the first
+    // frame.
+    enum class FirstOpen {
+        AtOnce,
+        WhenPrepared, // or at the first request, whichever comes first
+    };
+
+    // The device is $VETRINK_ALSA_DEVICE when set, "default" otherwise.
+    explicit AlsaSoundService(FirstOpen first = FirstOpen::AtOnce);
     ~AlsaSoundService() override;
 
     bool sndPlaySound(const void* image, unsigned flags, std::size_t available) override;
     using SoundService::sndPlaySound;
+    // The worker begins the first open, unless it has begun already.
+    void prepare() override;
 
-    // The worker closes the device and opens this one; until that open has ended the state is
-    // Unknown.
+    // The worker closes the device and opens this one (once the first open may begin); until that
+    // open has ended the state is Unknown.
     void setDeviceName(const std::string& name);
     // How long the device stays open after a sound (and after the open at the start); 0, the
     // default, closes it as each sound ends.

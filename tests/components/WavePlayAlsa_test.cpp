@@ -198,4 +198,30 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
     EXPECT_EQ(device.size(), written);
 }
 
+// The program's own service opens its device only once prepared (after the main window's first
+// frame). A looping sound asked for before then is refused, as on a device not known yet, and
+// leaves the player inactive; the request has the device opened, and the next one loops.
+TEST(WavePlayerBeforeTheFirstFrame, LoopIsRefusedAndHasTheDeviceOpened)
+{
+    const AlsaFileDevice device(testing::UnitTest::GetInstance()->current_test_info()->name());
+    AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+    service.setDeviceName(device.deviceName());
+    SoundService::setProgram(&service);
+    const auto sound = wavefiles::readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
+    TWavePlayer player(nullptr);
+    player.Sound()->Write(sound.data(), std::int64_t(sound.size()));
+    player.setLoop(true);
+
+    player.Play();
+    EXPECT_FALSE(player.Active());
+    EXPECT_TRUE(AlsaFileDevice::waitFor(
+        [&] { return service.deviceState() == AlsaSoundService::DeviceState::Working; }));
+    player.Play();
+    EXPECT_TRUE(player.Active());
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 0; }));
+    player.Stop();
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    SoundService::setProgram(nullptr);
+}
+
 } // namespace

@@ -194,6 +194,74 @@ TEST_F(AlsaSound, SyncRequestRightAfterTheStartGetsTheDevicesAnswer)
     EXPECT_FALSE(missing.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
 }
 
+// The program's own service waits to be prepared (once its window has drawn its first frame)
+// before it opens anything: reading ALSA's configuration and loading a sound server's plugin then
+// cost the start nothing. Once prepared, it opens the device by itself, and the first sound finds
+// it known. The file device makes its file as it opens.
+TEST(AlsaSoundWhenPrepared, OpensNothingUntilPreparedAndThenWithoutARequest)
+{
+    const AlsaFileDevice device(testing::UnitTest::GetInstance()->current_test_info()->name());
+    const auto image = readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
+    AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+    service.setDeviceName(device.deviceName());
+    // The worker has gone to sleep with nothing to do.
+    ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneSleepsWithoutATimer(); }));
+    EXPECT_EQ(device.size(), -1);
+    EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Unknown);
+
+    service.prepare();
+    ASSERT_TRUE(AlsaFileDevice::waitFor(
+        [&] { return service.deviceState() != AlsaSoundService::DeviceState::Unknown; }));
+    EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
+    EXPECT_EQ(device.size(), 0);
+    // The first sound is accepted and played.
+    EXPECT_TRUE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    EXPECT_EQ(
+        readFile(device.path), std::vector<std::uint8_t>(image.begin() + 72, image.begin() + 472));
+    // Preparing again opens nothing more and changes nothing.
+    service.prepare();
+    EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
+}
+
+// A request that comes before the service was prepared is answered as before any first open: an
+// asynchronous one is refused, and begins the open itself, so that the next one plays; a
+// synchronous one waits for the open and gets the device's own answer.
+TEST(AlsaSoundWhenPrepared, RequestBeforeBeginsTheOpen)
+{
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto image = readFile(VETRINK_TEST_DATA_DIR "/wave/short.wav");
+    const std::vector<std::uint8_t> samples(image.begin() + 72, image.begin() + 472);
+    {
+        const AlsaFileDevice device(name + "-async");
+        AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+        service.setDeviceName(device.deviceName());
+        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return service.deviceState() == AlsaSoundService::DeviceState::Working; }));
+        EXPECT_EQ(device.size(), 0);
+        EXPECT_TRUE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
+        ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+        EXPECT_EQ(readFile(device.path), samples);
+    }
+    {
+        const AlsaFileDevice device(name + "-sync");
+        AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+        service.setDeviceName(device.deviceName());
+        EXPECT_TRUE(service.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
+        EXPECT_EQ(readFile(device.path), samples);
+        EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
+    }
+    {
+        AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+        service.setDeviceName("vetrink_no_such_device");
+        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
+        ASSERT_TRUE(AlsaFileDevice::waitFor(
+            [&] { return service.deviceState() == AlsaSoundService::DeviceState::Failed; }));
+        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
+    }
+}
+
 // A device that failed is not given up: the request that finds it failed is refused, and has the
 // worker try it again, so that the requests after it play once the device is back.
 TEST_F(AlsaSound, FailedDeviceIsTriedAgainAtTheNextRequest)
