@@ -98,13 +98,37 @@ QFont windowsFont(const char* family, int pixels)
 
 void fitFontToCharacters(QLineEdit& edit, int count)
 {
+    // The last fit made: the main window's two boxes share face, size and width, and the second
+    // takes the first one's height without measuring every character again at each height.
+    struct Fit {
+        QString face; // the font's key and its list of faces
+        int count = 0;
+        int area = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        qreal pixelRatio = 0;
+        int pixels = 0;
+    };
+    static Fit last;
+
     const int area = textAreaWidth(edit);
     QFont font = edit.font();
-    for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        if (charactersFit(font, edit, count, area))
-            break;
+    const int given = font.pixelSize();
+    const QString face = font.key() + u'|' + font.families().join(u',');
+    const bool same = last.face == face && last.count == count && last.area == area
+        && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
+        && last.pixelRatio == edit.devicePixelRatioF();
+    if (!same) {
+        for (int pixels = given; pixels > 1; --pixels) {
+            font.setPixelSize(pixels);
+            if (charactersFit(font, edit, count, area))
+                break;
+        }
+        last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
+            font.pixelSize()};
     }
-    if (font != edit.font())
+    if (last.pixels != given) {
+        font.setPixelSize(last.pixels);
         edit.setFont(font);
+    }
 }
