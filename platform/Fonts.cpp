@@ -63,20 +63,25 @@ int textAreaWidth(const QLineEdit& edit)
 bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area)
 {
     const QFontMetricsF metrics(font, &edit);
+    const QString& characters = printableCp1250();
     QChar widest = u' ';
     qreal advance = 0;
-    qreal overhang = 0;
-    for (const QChar c : printableCp1250()) {
+    for (const QChar c : characters) {
         const qreal width = metrics.horizontalAdvance(c);
         if (width > advance) {
             advance = width;
             widest = c;
         }
-        overhang = std::max(overhang, -metrics.rightBearing(c));
     }
     // The string's own advance, as the line edit lays it out.
     const qreal line = metrics.horizontalAdvance(QString(count, widest));
-    return qRound(line) + 1 <= area && line + overhang <= area;
+    if (qRound(line) + 1 > area)
+        return false;
+    // The ink of every letter is looked at only at a height whose advances fit.
+    qreal overhang = 0;
+    for (const QChar c : characters)
+        overhang = std::max(overhang, -metrics.rightBearing(c));
+    return line + overhang <= area;
 }
 
 } // namespace
