@@ -7,6 +7,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/SpinEdit.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,10 @@ TSettings::TSettings(QWidget* parent)
 {
     buildUi();
     guarded([this] { FormCreate(); });
+    // A screen reader already listening may walk the controls before the dialog is shown: it gets
+    // them as they show.
+    if (QAccessible::isActive())
+        prepareFirstShow();
 }
 
 TSettings::~TSettings()
@@ -74,17 +79,10 @@ void TSettings::buildUi()
     setObjectName(QStringLiteral("Settings"));
 
     Label1 = makeControl<QLabel>(this, "Label1");
-    // Labels take the width of their text, from their left edge.
-    Label1->resize(Label1->sizeHint().width(), Label1->height());
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
     tieCaption(Label1, TextLines);
     Button1 = makeControl<QPushButton>(this, "Button1");
     GroupBox1 = makeControl<QGroupBox>(this, "GroupBox1");
-    // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
-    // first radio button keeps its distance from the frame.
-    GroupBox1->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
     Velke = makeControl<QRadioButton>(GroupBox1, "Velke");
     Male = makeControl<QRadioButton>(GroupBox1, "Male");
     // Under a style sheet the group box's children no longer take its font by themselves.
@@ -96,6 +94,27 @@ void TSettings::buildUi()
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+}
+
+// What only the showing needs waits for the first show, before the dialog is polished: the label's
+// width from its text, and the group box's style sheet.
+void TSettings::prepareFirstShow()
+{
+    m_prepared = true;
+    // Labels take the width of their text, from their left edge.
+    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
+    // first radio button keeps its distance from the frame.
+    GroupBox1->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+}
+
+void TSettings::setVisible(bool visible)
+{
+    if (visible && !m_prepared)
+        prepareFirstShow();
+    TDialogForm::setVisible(visible);
 }
 
 void TSettings::FormCreate()

@@ -4,6 +4,7 @@
 #include "platform/Accessibility.h"
 #include "platform/ErrorBox.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +49,10 @@ TResults::TResults(QWidget* parent)
     : TDialogForm(parent, QStringLiteral("Výsledky"), kClientWidth, kClientHeight)
 {
     buildUi();
+    // A screen reader already listening may walk the labels before the dialog is shown: it gets
+    // them sized to their texts.
+    if (QAccessible::isActive())
+        prepareFirstShow();
 }
 
 void TResults::buildUi()
@@ -65,7 +70,8 @@ void TResults::buildUi()
             control->setFont(bold);
         }
         control->setGeometry(place.left, place.top, place.width, place.height);
-        setValueText(control, QString::fromUtf8(place.caption));
+        // Sized to the text at the first show.
+        setFigureText(control, QString::fromUtf8(place.caption));
         return control;
     };
     Label1 = label("Label1");
@@ -108,6 +114,22 @@ void TResults::setValueText(QLabel* label, const QString& text)
     setFigureText(label, text);
     // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
     label->resize(label->sizeHint().width(), label->height());
+}
+
+// The labels take the widths of their texts once the dialog is first shown, not when it is made
+// at start-up; a value set before then has sized its label already, and sizes the same again.
+void TResults::prepareFirstShow()
+{
+    m_prepared = true;
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        label->resize(label->sizeHint().width(), label->height());
+}
+
+void TResults::setVisible(bool visible)
+{
+    if (visible && !m_prepared)
+        prepareFirstShow();
+    TDialogForm::setVisible(visible);
 }
 
 void TResults::OKClick()

@@ -47,8 +47,13 @@ public:
 
     void OKClick();
 
+    void setVisible(bool visible) override;
+
 private:
     void buildUi();
+    void prepareFirstShow();
+
+    bool m_prepared = false;
 };
 
 // The program-wide results dialog, created by the main routine.

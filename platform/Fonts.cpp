@@ -63,20 +63,25 @@ int textAreaWidth(const QLineEdit& edit)
 bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area)
 {
     const QFontMetricsF metrics(font, &edit);
+    const QString& characters = printableCp1250();
     QChar widest = u' ';
     qreal advance = 0;
-    qreal overhang = 0;
-    for (const QChar c : printableCp1250()) {
+    for (const QChar c : characters) {
         const qreal width = metrics.horizontalAdvance(c);
         if (width > advance) {
             advance = width;
             widest = c;
         }
-        overhang = std::max(overhang, -metrics.rightBearing(c));
     }
     // The string's own advance, as the line edit lays it out.
     const qreal line = metrics.horizontalAdvance(QString(count, widest));
-    return qRound(line) + 1 <= area && line + overhang <= area;
+    if (qRound(line) + 1 > area)
+        return false;
+    // The ink of every letter is looked at only at a height whose advances fit.
+    qreal overhang = 0;
+    for (const QChar c : characters)
+        overhang = std::max(overhang, -metrics.rightBearing(c));
+    return line + overhang <= area;
 }
 
 } // namespace
@@ -98,13 +103,37 @@ QFont windowsFont(const char* family, int pixels)
 
 void fitFontToCharacters(QLineEdit& edit, int count)
 {
+    // The last fit made: the main window's two boxes share face, size and width, and the second
+    // takes the first one's height without measuring every character again at each height.
+    struct Fit {
+        QString face; // the font's key and its list of faces
+        int count = 0;
+        int area = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        qreal pixelRatio = 0;
+        int pixels = 0;
+    };
+    static Fit last;
+
     const int area = textAreaWidth(edit);
     QFont font = edit.font();
-    for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        if (charactersFit(font, edit, count, area))
-            break;
+    const int given = font.pixelSize();
+    const QString face = font.key() + u'|' + font.families().join(u',');
+    const bool same = last.face == face && last.count == count && last.area == area
+        && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
+        && last.pixelRatio == edit.devicePixelRatioF();
+    if (!same) {
+        for (int pixels = given; pixels > 1; --pixels) {
+            font.setPixelSize(pixels);
+            if (charactersFit(font, edit, count, area))
+                break;
+        }
+        last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
+            font.pixelSize()};
     }
-    if (font != edit.font())
+    if (last.pixels != given) {
+        font.setPixelSize(last.pixels);
         edit.setFont(font);
+    }
 }

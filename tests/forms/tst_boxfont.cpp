@@ -214,6 +214,46 @@ private Q_SLOTS:
         }
         QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(fitted, *box))));
     }
+
+    // Boxes fitted one after another each get the height their own face and width need: one of
+    // the same face and width as the box before takes the same height, one of another width or
+    // face is measured for itself.
+    void eachBoxIsFittedForItsOwnWidthAndFace_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the form's box") << QStringLiteral("Liberation Mono") << 646;
+        QTest::newRow("the same again") << QStringLiteral("Liberation Mono") << 646;
+        QTest::newRow("narrower") << QStringLiteral("Liberation Mono") << 420;
+        QTest::newRow("the form's width again") << QStringLiteral("Liberation Mono") << 646;
+        QTest::newRow("another face") << QStringLiteral("DejaVu Sans Mono") << 646;
+        QTest::newRow("bold off") << QString() << 646;
+    }
+
+    void eachBoxIsFittedForItsOwnWidthAndFace()
+    {
+        QFETCH(QString, face);
+        QFETCH(int, width);
+        QWidget window;
+        QFont font(face.isEmpty() ? QStringLiteral("Liberation Mono") : face);
+        font.setPixelSize(kFormPixels);
+        font.setBold(!face.isEmpty());
+        if (QFontInfo(font).family() != font.family())
+            QSKIP("the face is not installed");
+        auto* box = new QLineEdit(&window);
+        box->setGeometry(8, 40, width, 39);
+        box->setFont(font);
+        fitFontToCharacters(*box, kLongestLine);
+        const QFont fitted = box->font();
+        QCOMPARE(fitted.family(), font.family());
+        QCOMPARE(fitted.bold(), font.bold());
+        QVERIFY(measure(fitted, *box).fits());
+        if (fitted.pixelSize() < kFormPixels) {
+            QFont larger = fitted;
+            larger.setPixelSize(fitted.pixelSize() + 1);
+            QVERIFY(!measure(larger, *box).fits());
+        }
+    }
 };
 
 QTEST_MAIN(TestBoxFont)

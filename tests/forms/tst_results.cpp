@@ -43,6 +43,9 @@ private Q_SLOTS:
         QVERIFY(control);
         QCOMPARE(control->pos(), QPoint(row->left, row->top));
         QCOMPARE(control->height(), row->height);
+        // Sized to their texts as the dialog is first shown.
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
         if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), QString::fromUtf8(row->caption));
             QCOMPARE(label->font().bold(), row->bold);
@@ -83,6 +86,24 @@ private Q_SLOTS:
         TResults::setValueText(results.Us, QStringLiteral("7"));
         QCOMPARE(results.Us->width(), results.Us->sizeHint().width());
         QVERIFY(results.Us->width() < 39);
+    }
+
+    // A value written before the dialog is first shown, as the exercise does, shows at its text's
+    // width then, as do the captions; a later value resizes its label at once.
+    void valuesSetBeforeTheFirstShowShowWhole()
+    {
+        TResults results;
+        TResults::setValueText(results.Us, QStringLiteral("1234"));
+        TResults::setValueText(results.Chyb, QStringLiteral("98,5 %"));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+        for (QLabel* label : results.findChildren<QLabel*>()) {
+            QVERIFY2(label->width() == label->sizeHint().width(), qPrintable(label->objectName()));
+            QVERIFY2(label->sizeHint().width() > 0, qPrintable(label->objectName()));
+        }
+        QCOMPARE(results.Us->text(), QStringLiteral("1234"));
+        TResults::setValueText(results.Us, QStringLiteral("12345678"));
+        QCOMPARE(results.Us->width(), results.Us->sizeHint().width());
     }
 
     void keys_data()

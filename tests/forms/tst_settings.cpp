@@ -73,6 +73,9 @@ private Q_SLOTS:
         QVERIFY(settings.windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(settings.font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(settings.font().pixelSize(), 11);
+        // Sized to their texts as the dialog is first shown.
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
         for (const TSettings::Place& place : TSettings::places()) {
             auto* control = settings.findChild<QWidget*>(QLatin1String(place.name));
             QVERIFY2(control, place.name);
@@ -92,6 +95,33 @@ private Q_SLOTS:
         QCOMPARE(settings.Button1->text(), QStringLiteral("OK"));
         QVERIFY(!settings.Button1->autoDefault());
         QVERIFY(!settings.Button1->isDefault());
+    }
+
+    // What the dialog's first show sets up shows as the form: the group box's caption on its frame
+    // by its style sheet, the radio buttons in the dialog's font, the label as wide as its text;
+    // every later show alike.
+    void theFirstShowLooksAsTheForm()
+    {
+        TSettings settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        QVERIFY(settings.GroupBox1->styleSheet().contains(QLatin1String("QGroupBox::title")));
+        QCOMPARE(settings.Velke->font(), settings.font());
+        QCOMPARE(settings.Male->font(), settings.font());
+        QCOMPARE(settings.Label1->width(), settings.Label1->sizeHint().width());
+        // The radio buttons are drawn by the group box's style sheet too, as when they were made
+        // under it.
+        QCOMPARE(settings.Velke->style(), settings.GroupBox1->style());
+        QCOMPARE(settings.Male->style(), settings.GroupBox1->style());
+        QVERIFY(settings.GroupBox1->style() != settings.style());
+        // A later show changes nothing.
+        const QRect label = settings.Label1->geometry();
+        const QString sheet = settings.GroupBox1->styleSheet();
+        settings.hide();
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        QCOMPARE(settings.Label1->geometry(), label);
+        QCOMPARE(settings.GroupBox1->styleSheet(), sheet);
     }
 
     void focusOpensInTheFieldAndTabFollowsTheOrder()
