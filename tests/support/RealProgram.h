@@ -1,14 +1,13 @@
 #pragma once
 
 #include "FileBytes.h"
+#include "SourcePlace.h"
 #include "XvfbServer.h"
 
 #include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <source_location>
 
 // A word list of one word, so that every template line is known: the word five times.
 inline const QByteArray kOneWordList = "Abcdefg\r\n";
@@ -76,8 +75,8 @@ public:
 inline constexpr QPoint kResultsOk(117, 156);
 
 // "Súbor", then the last command of its menu, "Skončiť", chosen with the mouse and the keys.
-inline void chooseSkoncit(XvfbServer& x, const QString& mainWindow,
-    std::source_location where = std::source_location::current())
+inline void chooseSkoncit(
+    XvfbServer& x, const QString& mainWindow, SourcePlace where = SourcePlace::current())
 {
     x.click(x.windowPlace(mainWindow, where) + QPoint(20, 8), where);
     x.keys({QStringLiteral("Up"), QStringLiteral("Return")}, 100, where);

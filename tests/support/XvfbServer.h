@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourcePlace.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -7,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
-
-#include <source_location>
 
 // A private X server (Xvfb, no window manager) for a test that runs real programs, and the tools
 // that act in it as a user does: xdotool finds windows, types, presses keys and clicks, and
@@ -81,8 +81,7 @@ public:
     }
 
     // Runs xdotool with `arguments` and returns what it printed.
-    QString xdotool(
-        const QStringList& arguments, std::source_location where = std::source_location::current())
+    QString xdotool(const QStringList& arguments, SourcePlace where = SourcePlace::current())
     {
         const Run run = runTool(QStringLiteral("xdotool"), arguments);
         if (!run.succeeded) {
@@ -94,8 +93,7 @@ public:
     }
 
     // The first visible window whose title is `title`, waiting until there is one.
-    QString windowByTitle(
-        const QString& title, std::source_location where = std::source_location::current())
+    QString windowByTitle(const QString& title, SourcePlace where = SourcePlace::current())
     {
         return xdotool(
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
@@ -114,8 +112,7 @@ public:
     }
 
     // The window's top left corner on the screen.
-    QPoint windowPlace(
-        const QString& window, std::source_location where = std::source_location::current())
+    QPoint windowPlace(const QString& window, SourcePlace where = SourcePlace::current())
     {
         const QString shell = xdotool(
             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, where);
@@ -127,12 +124,12 @@ public:
     }
 
     // Without a window manager the keyboard goes where a window asks for it; this asks for it.
-    void focus(const QString& window, std::source_location where = std::source_location::current())
+    void focus(const QString& window, SourcePlace where = SourcePlace::current())
     {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, where);
     }
 
-    void click(const QPoint& point, std::source_location where = std::source_location::current())
+    void click(const QPoint& point, SourcePlace where = SourcePlace::current())
     {
         xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
                     QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")},
@@ -140,15 +137,14 @@ public:
     }
 
     // Types `text` with 15 ms between the keys.
-    void type(const QString& text, std::source_location where = std::source_location::current())
+    void type(const QString& text, SourcePlace where = SourcePlace::current())
     {
         xdotool(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, where);
     }
 
     // Presses and releases each named key in turn, `delay` milliseconds apart.
-    void keys(const QStringList& names, int delay = 12,
-        std::source_location where = std::source_location::current())
+    void keys(const QStringList& names, int delay = 12, SourcePlace where = SourcePlace::current())
     {
         xdotool(
             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delay)}
