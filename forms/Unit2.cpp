@@ -7,7 +7,6 @@
 #include "platform/ProgramPaths.h"
 #include "platform/SpinEdit.h"
 
-#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -63,10 +62,7 @@ TSettings::TSettings(QWidget* parent)
 {
     buildUi();
     guarded([this] { FormCreate(); });
-    // A screen reader already listening may walk the controls before the dialog is shown: it gets
-    // them as they show.
-    if (QAccessible::isActive())
-        prepareFirstShow();
+    prepareAtOnceForScreenReader();
 }
 
 TSettings::~TSettings()
@@ -100,7 +96,6 @@ void TSettings::buildUi()
 // width from its text, and the group box's style sheet.
 void TSettings::prepareFirstShow()
 {
-    m_prepared = true;
     // Labels take the width of their text, from their left edge.
     Label1->resize(Label1->sizeHint().width(), Label1->height());
     // The caption sits on the frame's top line, as on the desktop the form was laid out for, so the
@@ -108,13 +103,6 @@ void TSettings::prepareFirstShow()
     GroupBox1->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
-}
-
-void TSettings::setVisible(bool visible)
-{
-    if (visible && !m_prepared)
-        prepareFirstShow();
-    TDialogForm::setVisible(visible);
 }
 
 void TSettings::FormCreate()

@@ -41,13 +41,11 @@ public:
     void FormDestroy();
     void Button1Click();
 
-    void setVisible(bool visible) override;
+protected:
+    void prepareFirstShow() override;
 
 private:
     void buildUi();
-    void prepareFirstShow();
-
-    bool m_prepared = false;
 };
 
 // The program-wide settings dialog, created by the main routine.

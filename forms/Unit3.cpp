@@ -4,7 +4,6 @@
 #include "platform/Accessibility.h"
 #include "platform/ErrorBox.h"
 
-#include <QAccessible>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -49,10 +48,7 @@ TResults::TResults(QWidget* parent)
     : TDialogForm(parent, QStringLiteral("Výsledky"), kClientWidth, kClientHeight)
 {
     buildUi();
-    // A screen reader already listening may walk the labels before the dialog is shown: it gets
-    // them sized to their texts.
-    if (QAccessible::isActive())
-        prepareFirstShow();
+    prepareAtOnceForScreenReader();
 }
 
 void TResults::buildUi()
@@ -120,16 +116,8 @@ void TResults::setValueText(QLabel* label, const QString& text)
 // at start-up; a value set before then has sized its label already, and sizes the same again.
 void TResults::prepareFirstShow()
 {
-    m_prepared = true;
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         label->resize(label->sizeHint().width(), label->height());
-}
-
-void TResults::setVisible(bool visible)
-{
-    if (visible && !m_prepared)
-        prepareFirstShow();
-    TDialogForm::setVisible(visible);
 }
 
 void TResults::OKClick()

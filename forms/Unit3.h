@@ -47,13 +47,11 @@ public:
 
     void OKClick();
 
-    void setVisible(bool visible) override;
+protected:
+    void prepareFirstShow() override;
 
 private:
     void buildUi();
-    void prepareFirstShow();
-
-    bool m_prepared = false;
 };
 
 // The program-wide results dialog, created by the main routine.

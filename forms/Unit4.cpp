@@ -5,7 +5,6 @@
 #include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
 
-#include <QAccessible>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -64,10 +63,7 @@ TAbout::TAbout(QWidget* parent)
     : TDialogForm(parent, QStringLiteral("O programe..."), ClientWidth, ClientHeight)
 {
     buildUi();
-    // A screen reader already listening may walk the controls before the dialog is shown: it gets
-    // them sized and the picture in place.
-    if (QAccessible::isActive())
-        prepareFirstShow();
+    prepareAtOnceForScreenReader();
 }
 
 void TAbout::buildUi()
@@ -116,7 +112,6 @@ void TAbout::buildUi()
 // labels are measured in to size them to their texts.
 void TAbout::prepareFirstShow()
 {
-    m_prepared = true;
     QImage picture;
     QFile stored(QString::fromLatin1(AboutSettings::kPictureResource));
     if (!stored.open(QIODevice::ReadOnly))
@@ -273,8 +268,6 @@ void TAbout::mouseReleaseEvent(QMouseEvent* event)
 
 void TAbout::showEvent(QShowEvent* event)
 {
-    if (!m_prepared)
-        prepareFirstShow();
     TDialogForm::showEvent(event);
     Button1->setFocus();
 }

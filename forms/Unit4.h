@@ -66,6 +66,7 @@ public:
     void Button1Click(QObject* Sender);
 
 protected:
+    void prepareFirstShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,10 +75,8 @@ protected:
 private:
     void buildUi();
     void setUpControls();
-    void prepareFirstShow();
     bool onFreeBackground(const QMouseEvent& event) const;
 
     bool m_pressedOnBackground = false;
     bool m_pressedOnPi = false;
-    bool m_prepared = false;
 };

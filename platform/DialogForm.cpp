@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -18,6 +19,27 @@ TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidt
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
+}
+
+void TDialogForm::setVisible(bool visible)
+{
+    if (visible)
+        prepareOnce();
+    QDialog::setVisible(visible);
+}
+
+void TDialogForm::prepareAtOnceForScreenReader()
+{
+    if (QAccessible::isActive())
+        prepareOnce();
+}
+
+void TDialogForm::prepareOnce()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    prepareFirstShow();
 }
 
 // QDialog maps Escape to reject(); here Escape has no binding, so reject() does nothing.

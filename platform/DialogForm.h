@@ -16,9 +16,23 @@ class TDialogForm : public QDialog {
 public:
     TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight);
 
+    void setVisible(bool visible) override;
+
 protected:
+    // What only a showing needs (a picture decoded, labels sized to their faces) waits for the
+    // first show, and is done once, before the dialog is polished.
+    virtual void prepareFirstShow() { }
+    // For the end of a dialog's constructor: a screen reader already listening may walk the
+    // controls of the hidden dialog, so they are prepared at once.
+    void prepareAtOnceForScreenReader();
+
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    void prepareOnce();
+
+    bool m_prepared = false;
 };
