@@ -1,6 +1,7 @@
 #include "core/LineGenerator.h"
 
 #include "core/IoError.h"
+#include "core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,28 +113,6 @@ IoError notARegularFile(const std::string& fileName, mode_t mode)
             + ", not a regular file");
 }
 
-// Refuses what is not a regular file before anything is read from it: a pipe or a device (a link
-// to /dev/zero) could block the start-up or never end. Returns the file's size.
-std::uint64_t checkWordListFile(int fd, const std::string& fileName)
-{
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        throw IoError::fromErrno(errno);
-    // A directory keeps the error a read from it gives.
-    if (S_ISDIR(status.st_mode))
-        throw IoError::fromErrno(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throw notARegularFile(fileName, status.st_mode);
-    const auto size = std::uint64_t(status.st_size);
-    if (size > LineGenerator::kLargestFile)
-        throw wordListTooLarge(fileName, size);
-    // A regular file never blocks; reads from here on wait as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw IoError::fromErrno(errno);
-    return size;
-}
-
 } // namespace
 
 std::uint32_t utcMillisecondsSinceMidnight()
@@ -185,21 +164,23 @@ void LineGenerator::LoadWordList(const std::string& fileName)
         ~DrawableNote() { generator.noteDrawableWords(); }
     } note{*this};
 
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
-    int fd;
-    do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    // A pipe or a device (a link to /dev/zero) is refused before anything is read from it: it
+    // could block the start-up or never end. A directory keeps the error a read from it gives.
+    struct stat status { };
+    const int fd = openRegularFile(fileName.c_str(), O_RDONLY, 0, status);
     if (fd < 0) {
-        // A socket cannot be opened at all; say what it is rather than "No such device".
         const int code = errno;
-        struct stat status;
+        if (code == EINVAL)
+            throw notARegularFile(fileName, status.st_mode);
+        // A socket cannot be opened at all; say what it is rather than "No such device".
         if (code == ENXIO && ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
             throw notARegularFile(fileName, status.st_mode);
         throw IoError::fromErrno(code);
     }
     FileCloser closer(fd);
-    const std::uint64_t size = checkWordListFile(fd, fileName);
+    const auto size = std::uint64_t(status.st_size);
+    if (size > LineGenerator::kLargestFile)
+        throw wordListTooLarge(fileName, size);
 
     char buffer[64 * 1024];
     std::uint64_t total = 0; // bytes read so far

@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "core/IoError.h"
+#include "core/RegularFile.h"
 #include "platform/IntegerRules.h"
 
 #include <QFile>
@@ -238,17 +239,8 @@ private:
 // keeps only a regular file; anything else gives -1 with errno set.
 int openRegular(const char* path, int flags, mode_t mode = 0)
 {
-    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
-    if (fd < 0)
-        return -1;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    struct stat status { };
+    return openRegularFile(path, flags, mode, status);
 }
 
 // The file's bytes, or the errno of the failure; ENOENT for a file that is not there.
@@ -533,11 +525,9 @@ std::string padding(std::string_view content, std::size_t length)
 // that fails half-way puts the old bytes back.
 int rewriteInPlace(const std::string& path, std::string_view before, std::string_view after)
 {
-    Descriptor fd(openRegular(path.c_str(), O_WRONLY));
-    if (!fd.valid())
-        return errno;
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
+    Descriptor fd(openRegularFile(path.c_str(), O_WRONLY, 0, info));
+    if (!fd.valid())
         return errno;
     const auto oldSize = static_cast<std::size_t>(info.st_size);
     const auto newSize = after.size();
