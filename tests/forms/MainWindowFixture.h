@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>
@@ -73,6 +74,20 @@ public:
         Settings = new TSettings(MainWnd);
         Results = new TResults(MainWnd);
         About = new TAbout(MainWnd);
+    }
+
+    // What the window is waited for once it is shown: the input focus, or only being on the screen.
+    enum class Wait { Active, Exposed };
+
+    // Writes the word list, makes the forms and shows the main window; whether the window got as
+    // far as `wait` asks within Qt Test's usual time.
+    [[nodiscard]] bool startWithWordList(const std::string& bytes, Wait wait)
+    {
+        writeWordList(bytes);
+        createForms();
+        MainWnd->show();
+        return wait == Wait::Active ? QTest::qWaitForWindowActive(MainWnd)
+                                    : QTest::qWaitForWindowExposed(MainWnd);
     }
 
     int soundsPlayed() const
