@@ -8,6 +8,7 @@
 #include "platform/Modal.h"
 #include "platform/ProgramPaths.h"
 
+#include "ProgramForms.h"
 #include "RecordingSoundService.h"
 #include "TempDirectory.h"
 
@@ -52,14 +53,7 @@ public:
 
     ~MainWindowFixture()
     {
-        delete About;
-        About = nullptr;
-        delete Results;
-        Results = nullptr;
-        delete Settings;
-        Settings = nullptr;
-        delete MainWnd;
-        MainWnd = nullptr;
+        deleteProgramForms();
         setModalHookForTesting({});
         MessageBox::setHook({});
         setProgramDirectoryForTesting(QString());
