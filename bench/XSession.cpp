@@ -373,6 +373,16 @@ std::optional<XServer::Damage> waitFirstFrame(
     return std::nullopt;
 }
 
+StartedProgram::StartedProgram(
+    XServer& server, const std::string& folder, const std::vector<std::string>& environment)
+    : program(server, folder + "/vetrink", folder, environment, nullptr)
+{
+    const auto first = waitFirstFrame(server, program, std::chrono::seconds(20));
+    if (!first)
+        fail("the program drew nothing within 20 s");
+    frame = *first;
+}
+
 Summary summarise(std::vector<double> values)
 {
     Summary summary;
@@ -409,4 +419,24 @@ std::string programDirectory()
     path[length] = '\0';
     std::string directory(path);
     return directory.substr(0, directory.rfind('/'));
+}
+
+bool parseOptions(int argc, char** argv, std::initializer_list<NumberOption> numbers,
+    std::initializer_list<FlagOption> flags, const char* usage)
+{
+    for (int i = 1; i < argc; ++i) {
+        const auto named
+            = [&](const auto& option) { return std::strcmp(argv[i], option.name) == 0; };
+        if (const auto number = std::find_if(numbers.begin(), numbers.end(), named);
+            number != numbers.end() && i + 1 < argc)
+            *number->value = std::atoi(argv[++i]);
+        else if (const auto flag = std::find_if(flags.begin(), flags.end(), named);
+                 flag != flags.end())
+            *flag->value = true;
+        else {
+            std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+            return false;
+        }
+    }
+    return true;
 }

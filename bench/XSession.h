@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -114,6 +115,17 @@ private:
 std::optional<XServer::Damage> waitFirstFrame(
     XServer& server, const Program& program, std::chrono::milliseconds limit);
 
+// A program copied into `folder` by makeProgramFolder, started on the private display with
+// `environment` and waited for until the server has seen its first frame (20 s at most; throws
+// when none comes).
+struct StartedProgram {
+    StartedProgram(
+        XServer& server, const std::string& folder, const std::vector<std::string>& environment);
+
+    Program program;
+    XServer::Damage frame{}; // the first frame it drew, in its main window
+};
+
 struct Summary {
     double median = 0, min = 0, max = 0;
     std::size_t count = 0;
@@ -128,3 +140,18 @@ std::string makeProgramFolder(
 
 // The folder of the program itself, so the benchmarks find their siblings (bare_window, vetrink).
 std::string programDirectory();
+
+// The options of a benchmark's command line: one that takes a whole number after it, one that
+// stands alone and is set when given.
+struct NumberOption {
+    const char* name;
+    int* value;
+};
+struct FlagOption {
+    const char* name;
+    bool* value;
+};
+// Reads argv[1..] into the options. Anything else (a number option with nothing after it too)
+// prints "usage: PROGRAM `usage`" and returns false.
+bool parseOptions(int argc, char** argv, std::initializer_list<NumberOption> numbers,
+    std::initializer_list<FlagOption> flags, const char* usage);

@@ -11,6 +11,8 @@
 #include "platform/SoundService.h"
 #include "platform/SpinEdit.h"
 
+#include "ProgramForms.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -57,12 +59,7 @@ public:
 
     ~Program()
     {
-        delete Results;
-        Results = nullptr;
-        delete Settings;
-        Settings = nullptr;
-        delete MainWnd;
-        MainWnd = nullptr;
+        deleteProgramForms();
         SoundService::setProgram(nullptr);
         setProgramDirectoryForTesting(QString());
         application.reset();

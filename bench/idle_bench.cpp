@@ -18,8 +18,6 @@
 #include "XSession.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -48,28 +46,17 @@ int main(int argc, char** argv)
     int settle = 11;
     int window = 20;
     bool threads = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
-            settle = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
-            window = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--threads") == 0)
-            threads = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--settle S] [--window S] [--threads]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!parseOptions(argc, argv, {{"--settle", &settle}, {"--window", &window}},
+            {{"--threads", &threads}}, "[--settle S] [--window S] [--threads]"))
+        return 2;
     try {
         const std::string bin = programDirectory();
         const std::string folder = makeProgramFolder(bin, "[Settings]\r\nLines=1\r\nCase=0\r\n");
         XServer server;
-        Program program(server, folder + "/vetrink", folder,
-            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"}, nullptr);
-        const auto frame = waitFirstFrame(server, program, std::chrono::seconds(20));
-        if (!frame)
-            throw std::runtime_error("the program drew nothing within 20 s");
-        const xcb_window_t mainWindow = frame->window;
+        const StartedProgram shown(server, folder,
+            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"});
+        const Program& program = shown.program;
+        const xcb_window_t mainWindow = shown.frame.window;
         // With the focus on the root window, keys go to the window under the pointer: the
         // pointer waits in a corner the centred main window does not reach.
         server.fakeMotion(0, 0);

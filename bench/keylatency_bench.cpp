@@ -15,8 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -98,19 +96,9 @@ int main(int argc, char** argv)
     int sessions = 5;
     int rounds = 10;
     bool systemSound = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sessions") == 0 && i + 1 < argc)
-            sessions = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--system-sound") == 0)
-            systemSound = true;
-        else {
-            std::fprintf(
-                stderr, "usage: %s [--sessions N] [--rounds N] [--system-sound]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!parseOptions(argc, argv, {{"--sessions", &sessions}, {"--rounds", &rounds}},
+            {{"--system-sound", &systemSound}}, "[--sessions N] [--rounds N] [--system-sound]"))
+        return 2;
     try {
         const std::string bin = programDirectory();
         const fs::path folder = makeProgramFolder(bin, "[Settings]\r\nLines=100\r\nCase=0\r\n");

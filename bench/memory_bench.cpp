@@ -10,8 +10,6 @@
 #include "XSession.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -40,26 +38,18 @@ void waitUntilIdle(XServer& server, const Program& program)
 int main(int argc, char** argv)
 {
     int lines = 10000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc)
-            lines = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: %s [--lines N]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!parseOptions(argc, argv, {{"--lines", &lines}}, {}, "[--lines N]"))
+        return 2;
     try {
         const std::string bin = programDirectory();
         const std::string folder
             = makeProgramFolder(bin, "[Settings]\r\nLines=1000000\r\nCase=0\r\n", "abcd");
         XServer server;
-        Program program(server, folder + "/vetrink", folder,
-            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"}, nullptr);
-        const auto frame = waitFirstFrame(server, program, std::chrono::seconds(20));
-        if (!frame)
-            throw std::runtime_error("the program drew nothing within 20 s");
+        const StartedProgram shown(server, folder,
+            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"});
+        const Program& program = shown.program;
         server.fakeMotion(0, 0);
-        server.focus(frame->window);
+        server.focus(shown.frame.window);
         waitUntilIdle(server, program);
 
         std::map<char, xcb_keycode_t> codes;

@@ -8,11 +8,13 @@
 #include "platform/Modal.h"
 #include "platform/ProgramPaths.h"
 
+#include "ProgramForms.h"
 #include "RecordingSoundService.h"
 #include "TempDirectory.h"
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>
@@ -51,14 +53,7 @@ public:
 
     ~MainWindowFixture()
     {
-        delete About;
-        About = nullptr;
-        delete Results;
-        Results = nullptr;
-        delete Settings;
-        Settings = nullptr;
-        delete MainWnd;
-        MainWnd = nullptr;
+        deleteProgramForms();
         setModalHookForTesting({});
         MessageBox::setHook({});
         setProgramDirectoryForTesting(QString());
@@ -73,6 +68,20 @@ public:
         Settings = new TSettings(MainWnd);
         Results = new TResults(MainWnd);
         About = new TAbout(MainWnd);
+    }
+
+    // What the window is waited for once it is shown: the input focus, or only being on the screen.
+    enum class Wait { Active, Exposed };
+
+    // Writes the word list, makes the forms and shows the main window; whether the window got as
+    // far as `wait` asks within Qt Test's usual time.
+    [[nodiscard]] bool startWithWordList(const std::string& bytes, Wait wait)
+    {
+        writeWordList(bytes);
+        createForms();
+        MainWnd->show();
+        return wait == Wait::Active ? QTest::qWaitForWindowActive(MainWnd)
+                                    : QTest::qWaitForWindowExposed(MainWnd);
     }
 
     int soundsPlayed() const

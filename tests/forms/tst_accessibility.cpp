@@ -129,10 +129,7 @@ private:
 
     void start()
     {
-        m_fixture->writeWordList("Abcdefg\r\n");
-        m_fixture->createForms();
-        MainWnd->show();
-        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+        QVERIFY(m_fixture->startWithWordList("Abcdefg\r\n", MainWindowFixture::Wait::Active));
     }
 
     static void key(Qt::Key key) { QTest::keyClick(MainWnd->Text, key, Qt::NoModifier); }

@@ -64,10 +64,7 @@ private:
 
     void start()
     {
-        m_fixture->writeWordList("Abcdefg\r\n");
-        m_fixture->createForms();
-        MainWnd->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainWnd));
+        QVERIFY(m_fixture->startWithWordList("Abcdefg\r\n", MainWindowFixture::Wait::Exposed));
     }
 
 private Q_SLOTS:
