@@ -128,10 +128,17 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     auto* control = new T(client);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);
+    if constexpr (std::is_same_v<T, QLineEdit>)
+        control->setReadOnly(place.readOnly);
     if (place.fontFamily || place.fontPixels != 11 || place.bold) {
         QFont font
             = windowsFont(place.fontFamily ? place.fontFamily : "MS Sans Serif", place.fontPixels);
         font.setBold(place.bold);
+        // The face the system gives for "Courier New" may be wider than the font the form was
+        // laid out for: the last letters of a long line would be cut off and the typing box would
+        // scroll its text at the last letter. The box gets the height that fits at once.
+        if constexpr (std::is_same_v<T, QLineEdit>)
+            font = fittedFont(*control, font, kLongestLine);
         control->setFont(font);
     }
     if (place.background != 0 || place.kind == Kind::Edit)
@@ -140,11 +147,6 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
         control, place.kind == Kind::Edit ? QPalette::Text : QPalette::WindowText, place.fontColor);
     if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setText(QString::fromUtf8(place.caption));
-        control->setReadOnly(place.readOnly);
-        // The face the system gives for "Courier New" may be wider than the font the form was
-        // laid out for: the last letters of a long line would be cut off and the typing box would
-        // scroll its text at the last letter.
-        fitFontToCharacters(*control, kLongestLine);
     } else if constexpr (std::is_same_v<T, QLabel>) {
         control->setText(QString::fromUtf8(place.caption));
         control->setWordWrap(false);

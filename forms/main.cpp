@@ -4,6 +4,7 @@
 #include "forms/Unit4.h"
 #include "platform/Application.h"
 #include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,11 +77,16 @@ int main(int argc, char** argv)
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
 
-    createForm(MainWnd);
-    // The dialogs belong to the main window, so that the desktop keeps each one above it.
-    createForm(Settings, MainWnd);
-    createForm(Results, MainWnd);
-    createForm(About, MainWnd);
+    {
+        // Every form sets its own font, so the desktop's font is loaded only when a menu or a
+        // message box shows it.
+        const TFormFontScope formFont(windowsFont("MS Sans Serif", 11));
+        createForm(MainWnd);
+        // The dialogs belong to the main window, so that the desktop keeps each one above it.
+        createForm(Settings, MainWnd);
+        createForm(Results, MainWnd);
+        createForm(About, MainWnd);
+    }
     if (!MainWnd)
         return EXIT_FAILURE;
     if (trace)

@@ -2,8 +2,11 @@
 
 #include "platform/Cp1250.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -56,13 +60,89 @@ int textAreaWidth(const QLineEdit& edit)
     return contents.width() - 2 * kLineEditHorizontalMargin;
 }
 
+// What a face's own tables tell of its printable characters of code page 1250, where the face
+// holds every one of them and gives them all one advance, as a fixed-pitch face does.
+struct SharedAdvance {
+    bool known = false;
+    int unitsPerEm = 0;
+    int advance = 0; // in font units
+    int inkRight = 0; // the right edge of the box around every glyph of the face, in font units
+};
+
+int tableWord(const QByteArray& table, qsizetype offset)
+{
+    return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
+}
+
+SharedAdvance sharedAdvance(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return {};
+    // A character the face lacks is drawn by another face, with an advance of its own.
+    const QList<quint32> glyphs = raw.glyphIndexesForString(printableCp1250());
+    if (glyphs.size() != printableCp1250().size() || glyphs.contains(0U))
+        return {};
+    // The font header, the horizontal header and the horizontal metrics of an OpenType face:
+    // glyphs past the last of the metrics' advances share that last one.
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    if (head.size() < 54 || hhea.size() < 36)
+        return {};
+    const int advances = tableWord(hhea, 34);
+    if (advances == 0 || hmtx.size() < 4 * qsizetype(advances))
+        return {};
+    int advance = -1;
+    for (const quint32 glyph : glyphs) {
+        const int own = tableWord(hmtx, 4 * qsizetype(std::min<quint32>(glyph, advances - 1)));
+        if (advance >= 0 && own != advance)
+            return {};
+        advance = own;
+    }
+    const int unitsPerEm = tableWord(head, 18);
+    if (unitsPerEm == 0)
+        return {};
+    return {true, unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40))};
+}
+
+// How far, in pixels, hinting may move a glyph's ink and advance from what the tables give: the
+// ink's edge is rounded out to a whole pixel and the advance rounded to one.
+constexpr qreal kHintingSlack = 2;
+
+// Whether `count` characters of a face with one shared advance fit in `area`, where that is sure
+// without looking at each character: the line is measured from one character, as the line edit
+// lays it out, and the ink past an advance is bounded by the face's box. Nothing where the bound
+// leaves it open or where hinting has not kept the one advance.
+std::optional<bool> fitBySharedAdvance(const SharedAdvance& shared, const QFont& font,
+    const QFontMetricsF& metrics, int count, int area)
+{
+    if (!shared.known)
+        return std::nullopt;
+    const qreal advance = metrics.horizontalAdvance(u'M');
+    if (metrics.horizontalAdvance(u'i') != advance || metrics.horizontalAdvance(u'W') != advance)
+        return std::nullopt;
+    const qreal line = metrics.horizontalAdvance(QString(count, u'M'));
+    if (qRound(line) + 1 > area)
+        return false;
+    const qreal overhang = std::max(0, shared.inkRight - shared.advance) * qreal(font.pixelSize())
+            / shared.unitsPerEm
+        + kHintingSlack;
+    if (line + overhang <= area)
+        return true;
+    return std::nullopt;
+}
+
 // Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
 // edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
 // last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
 // area is cut off.
-bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area)
+bool charactersFit(
+    const QFont& font, const QLineEdit& edit, int count, int area, const SharedAdvance& shared)
 {
     const QFontMetricsF metrics(font, &edit);
+    if (const std::optional<bool> sure = fitBySharedAdvance(shared, font, metrics, count, area))
+        return *sure;
     const QString& characters = printableCp1250();
     QChar widest = u' ';
     qreal advance = 0;
@@ -84,27 +164,39 @@ bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area
     return line + overhang <= area;
 }
 
+// Whether the system has a face of the name itself, not only one that stands in for it.
+bool faceInstalled(const QString& family)
+{
+    static const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QFont windowsFont(const char* family, int pixels)
 {
-    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
+    // A name the system lacks is left out: Qt would look for a stand-in for it through the whole
+    // font configuration before it took the next name.
+    const QString windowsFamily = QString::fromLatin1(family);
+    QStringList families;
+    if (faceInstalled(windowsFamily))
+        families << windowsFamily;
     QFont font;
-    if (fixedPitch) {
-        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Mono"),
-            QStringLiteral("DejaVu Sans Mono")});
+    if (std::strcmp(family, "Courier New") == 0) {
+        families << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
         font.setStyleHint(QFont::TypeWriter);
     } else {
-        font.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans")});
+        families << QStringLiteral("Liberation Sans");
     }
+    font.setFamilies(families);
     font.setPixelSize(pixels);
     return font;
 }
 
-void fitFontToCharacters(QLineEdit& edit, int count)
+QFont fittedFont(const QLineEdit& edit, QFont font, int count)
 {
     // The last fit made: the main window's two boxes share face, size and width, and the second
-    // takes the first one's height without measuring every character again at each height.
+    // takes the first one's height without measuring again.
     struct Fit {
         QString face; // the font's key and its list of faces
         int count = 0;
@@ -117,23 +209,38 @@ void fitFontToCharacters(QLineEdit& edit, int count)
     static Fit last;
 
     const int area = textAreaWidth(edit);
-    QFont font = edit.font();
-    const int given = font.pixelSize();
     const QString face = font.key() + u'|' + font.families().join(u',');
     const bool same = last.face == face && last.count == count && last.area == area
         && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
         && last.pixelRatio == edit.devicePixelRatioF();
     if (!same) {
-        for (int pixels = given; pixels > 1; --pixels) {
+        const SharedAdvance shared = sharedAdvance(font);
+        for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
             font.setPixelSize(pixels);
-            if (charactersFit(font, edit, count, area))
+            if (charactersFit(font, edit, count, area, shared))
                 break;
         }
         last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
             font.pixelSize()};
     }
-    if (last.pixels != given) {
-        font.setPixelSize(last.pixels);
+    font.setPixelSize(last.pixels);
+    return font;
+}
+
+void fitFontToCharacters(QLineEdit& edit, int count)
+{
+    const QFont font = fittedFont(edit, edit.font(), count);
+    if (font.pixelSize() != edit.font().pixelSize())
         edit.setFont(font);
-    }
+}
+
+TFormFontScope::TFormFontScope(const QFont& font)
+    : m_saved(QApplication::font())
+{
+    QApplication::setFont(font);
+}
+
+TFormFontScope::~TFormFontScope()
+{
+    QApplication::setFont(m_saved);
 }

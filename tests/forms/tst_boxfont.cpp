@@ -10,6 +10,7 @@
 #include "platform/SpinEdit.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -250,6 +251,74 @@ private Q_SLOTS:
             larger.setPixelSize(fitted.pixelSize() + 1);
             QVERIFY(!measure(larger, *box).fits());
         }
+    }
+
+    // Every width a box may have, in faces of one advance for all characters (where the face's own
+    // tables settle most heights without measuring each character) and in a face of many: the
+    // height chosen is the largest at which every character's own measure fits.
+    void theHeightChosenIsTheLargestThatFits_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("Liberation Mono Bold") << QStringLiteral("Liberation Mono") << true;
+        QTest::newRow("Liberation Mono") << QStringLiteral("Liberation Mono") << false;
+        QTest::newRow("DejaVu Sans Mono Bold") << QStringLiteral("DejaVu Sans Mono") << true;
+        QTest::newRow("Liberation Sans Bold") << QStringLiteral("Liberation Sans") << true;
+    }
+
+    void theHeightChosenIsTheLargestThatFits()
+    {
+        QFETCH(QString, face);
+        QFETCH(bool, bold);
+        QWidget window;
+        QFont font(face);
+        font.setPixelSize(kFormPixels);
+        font.setBold(bold);
+        if (QFontInfo(font).family() != face)
+            QSKIP("the face is not installed");
+        auto* box = new QLineEdit(&window);
+        for (int width = 160; width <= 700; width += 9) {
+            box->resize(width, 39);
+            const QFont fitted = fittedFont(*box, font, kLongestLine);
+            const QByteArray where = QByteArray::number(width) + " px wide, "
+                + QByteArray::number(fitted.pixelSize()) + " px high";
+            QCOMPARE(fitted.families(), font.families());
+            QVERIFY2(measure(fitted, *box).fits(), where.constData());
+            if (fitted.pixelSize() < kFormPixels) {
+                QFont larger = fitted;
+                larger.setPixelSize(fitted.pixelSize() + 1);
+                QVERIFY2(!measure(larger, *box).fits(), where.constData());
+            }
+        }
+    }
+
+    // The forms' Windows faces: the name leads where the system has that face, and the face
+    // drawn is the one of about its metrics that Debian has.
+    void windowsFacesResolveToTheirStandIns_data()
+    {
+        QTest::addColumn<QString>("windows");
+        QTest::addColumn<QString>("standIn");
+        QTest::addColumn<bool>("fixedPitch");
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans" << false;
+        QTest::newRow("Courier New") << "Courier New" << "Liberation Mono" << true;
+    }
+
+    void windowsFacesResolveToTheirStandIns()
+    {
+        QFETCH(QString, windows);
+        QFETCH(QString, standIn);
+        QFETCH(bool, fixedPitch);
+        const QFont font = windowsFont(windows.toLatin1().constData(), 11);
+        QCOMPARE(font.pixelSize(), 11);
+        const bool installed = QFontDatabase::families().contains(windows, Qt::CaseInsensitive);
+        QCOMPARE(font.families().first() == windows, installed);
+        QVERIFY(font.families().contains(standIn));
+        if (installed)
+            QSKIP("the Windows face itself is installed");
+        if (!QFontDatabase::families().contains(standIn))
+            QSKIP("the stand-in is not installed");
+        QCOMPARE(QFontInfo(font).family(), standIn);
+        QCOMPARE(QFontInfo(font).fixedPitch(), fixedPitch);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/LineGenerator.h"
 #include "core/TypingExercise.h"
 #include "platform/Cp1250.h"
+#include "platform/Fonts.h"
 #include "platform/Gauge.h"
 #include "platform/KeyCodes.h"
 #include "platform/SpinEdit.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!MainWnd->windowIcon().isNull());
         // Every size offered is painted and sent to the desktop as the window is made.
         QCOMPARE(MainWnd->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
-        QCOMPARE(MainWnd->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(MainWnd->font().families(), windowsFont("MS Sans Serif", 11).families());
         QCOMPARE(MainWnd->font().pixelSize(), 11);
         QCOMPARE(QApplication::focusWidget(), MainWnd->Text);
         QVERIFY(MainWnd->Predloha->isReadOnly());
@@ -200,8 +201,9 @@ private Q_SLOTS:
         QCOMPARE(control->pos(), QPoint(row->left, row->top));
         QCOMPARE(control->height(), row->height);
         QCOMPARE(control->width(), row->autoSize ? control->sizeHint().width() : row->width);
-        QCOMPARE(control->font().family(),
-            QLatin1String(row->fontFamily ? row->fontFamily : "MS Sans Serif"));
+        QCOMPARE(control->font().families(),
+            windowsFont(row->fontFamily ? row->fontFamily : "MS Sans Serif", row->fontPixels)
+                .families());
         // Where the face is too wide for a whole line the boxes take a smaller height of it
         // (tst_boxfont).
         if (row->kind == TMainWnd::Kind::Edit)

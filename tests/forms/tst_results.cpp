@@ -1,5 +1,7 @@
 #include "forms/Unit3.h"
 
+#include "platform/Fonts.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -19,7 +21,7 @@ private Q_SLOTS:
         QVERIFY(!(results.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(results.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(results.windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(results.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(results.font().families(), windowsFont("MS Sans Serif", 11).families());
         QCOMPARE(results.font().pixelSize(), 11);
         QVERIFY(!results.OK->autoDefault());
         QVERIFY(!results.OK->isDefault());

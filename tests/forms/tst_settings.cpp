@@ -1,4 +1,5 @@
 #include "forms/Unit2.h"
+#include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SpinEdit.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(!(settings.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(settings.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(settings.windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(settings.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(settings.font().families(), windowsFont("MS Sans Serif", 11).families());
         QCOMPARE(settings.font().pixelSize(), 11);
         // Sized to their texts as the dialog is first shown.
         settings.show();
