@@ -6,8 +6,9 @@
 //   a (press: the letter drawn)   q (release: the box turns red)   Backspace (release: normal
 //   again)
 //
-// Each session is a fresh program, so its first "q" is the first wrong key of a session: the
-// sound device is opened then. A bare Qt window (bare_window) gives the yardstick for drawing a
+// Each session is a fresh program, so its first "a" is the first key of a session, at whose press
+// the program begins to open the sound device, and its first "q", 120 ms later, the first wrong
+// key. A bare Qt window (bare_window) gives the yardstick for drawing a
 // letter. Sound goes to the tests' null ALSA device unless --system-sound is given.
 //
 //   build/bin/keylatency_bench [--sessions N] [--rounds N] [--system-sound]
@@ -118,7 +119,9 @@ int main(int argc, char** argv)
         for (int s = 0; s < sessions; ++s) {
             Session session(server, (folder / "vetrink").string(), folder.string(), environment);
             for (int round = 0; round < rounds; ++round) {
-                add("matching key a: press, letter drawn", session.timed(true, kKeyA));
+                add(round == 0 ? "first key of a session: press, letter drawn"
+                               : "matching key a: press, letter drawn",
+                    session.timed(true, kKeyA));
                 session.untimed(false, kKeyA);
                 session.pause();
                 add("wrong key q: press, letter drawn", session.timed(true, kKeyQ));
@@ -134,10 +137,12 @@ int main(int argc, char** argv)
                 session.pause();
             }
         }
-        {
+        for (int s = 0; s < sessions; ++s) {
             Session bare(server, bin + "/bare_window", bin, {});
-            for (int round = 0; round < rounds * sessions; ++round) {
-                add("bare Qt: press, letter drawn", bare.timed(true, kKeyA));
+            for (int round = 0; round < rounds; ++round) {
+                add(round == 0 ? "bare Qt: first key, press, letter drawn"
+                               : "bare Qt: press, letter drawn",
+                    bare.timed(true, kKeyA));
                 bare.untimed(false, kKeyA);
                 bare.pause();
                 bare.untimed(true, kBackSpace);
@@ -152,10 +157,12 @@ int main(int argc, char** argv)
             sessions, rounds);
         std::printf(
             "%-48s %8s %8s %8s %6s\n", "key and what is drawn", "median", "min", "max", "n");
-        for (const char* row : {"matching key a: press, letter drawn",
+        for (const char* row : {"first key of a session: press, letter drawn",
+                 "matching key a: press, letter drawn",
                  "wrong key q: press, letter drawn", "wrong key q: release, box red",
                  "first wrong key of a session: release, box red", "Backspace: press, letter gone",
-                 "Backspace: release, box normal", "bare Qt: press, letter drawn"}) {
+                 "Backspace: release, box normal", "bare Qt: first key, press, letter drawn",
+                 "bare Qt: press, letter drawn"}) {
             const Summary summary = summarise(rows[row]);
             std::printf("%-48s %8.2f %8.2f %8.2f %6zu\n", row, summary.median, summary.min,
                 summary.max, summary.count);

@@ -3,26 +3,29 @@
 #include "platform/MemoryStream.h"
 #include "platform/SoundService.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QWidget>
 
 namespace {
 
-// Watches the window for its first paint and then, once the frame has gone to the screen and
-// the event loop comes round again, prepares the sound service.
-class FirstFrameWatch : public QObject {
+// Watches the application for the first key pressed in the window and then prepares the sound
+// service, once, in the event loop's next round.
+class FirstKeyWatch : public QObject {
 public:
-    explicit FirstFrameWatch(QWidget& window)
+    explicit FirstKeyWatch(QWidget& window)
         : QObject(&window)
+        , m_window(window)
     {
-        window.installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == &m_window) {
+            QCoreApplication::instance()->removeEventFilter(this);
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -33,6 +36,9 @@ public:
         }
         return false;
     }
+
+private:
+    QWidget& m_window;
 };
 
 } // namespace
@@ -42,9 +48,9 @@ TWavePlayer::TWavePlayer(TComponent* AOwner)
     , FSound(std::make_unique<TMemoryStream>())
 { }
 
-void TWavePlayer::prepareAfterFirstFrame(QWidget& window)
+void TWavePlayer::prepareAtFirstKey(QWidget& window)
 {
-    new FirstFrameWatch(window);
+    new FirstKeyWatch(window);
 }
 
 TWavePlayer::~TWavePlayer()

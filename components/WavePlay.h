@@ -16,10 +16,11 @@ public:
     void Play();
     void Stop();
 
-    // Has the program's sound service ready its device once `window` has drawn its first frame,
-    // so that readying it (reading the sound configuration, loading a sound server's libraries)
-    // costs the program's start nothing. Until then a sound is refused and begins the readying.
-    static void prepareAfterFirstFrame(QWidget& window);
+    // Has the program's sound service ready its device as soon as the first key is pressed in
+    // `window`. A wrong key sounds at its release, by when the device is ready, and a program that
+    // is started and not typed in never reads the sound configuration nor loads a sound server's
+    // libraries. Until then a sound is refused and begins the readying.
+    static void prepareAtFirstKey(QWidget& window);
 
     bool Active() const { return FActive; }
     void setActive(bool value);

@@ -198,10 +198,10 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
     EXPECT_EQ(device.size(), written);
 }
 
-// The program's own service opens its device only once prepared (after the main window's first
-// frame). A looping sound asked for before then is refused, as on a device not known yet, and
+// The program's own service opens its device only once prepared (at the first key pressed in the
+// main window). A looping sound asked for before then is refused, as on a device not known yet, and
 // leaves the player inactive; the request has the device opened, and the next one loops.
-TEST(WavePlayerBeforeTheFirstFrame, LoopIsRefusedAndHasTheDeviceOpened)
+TEST(WavePlayerBeforeTheFirstKey, LoopIsRefusedAndHasTheDeviceOpened)
 {
     const AlsaFileDevice device(testing::UnitTest::GetInstance()->current_test_info()->name());
     AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -162,6 +163,33 @@ private Q_SLOTS:
         QVERIFY(trace.contains(QLatin1String("first paint after")));
 
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
+    }
+
+    // The sound device is left alone until the first key: a program that is only started reads no
+    // sound configuration. A wrong key a typist's moment after the first key sounds.
+    void soundDeviceOpensAtTheFirstKeyAndTheFirstWrongKeySounds()
+    {
+        ProgramFolder dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(dir.prepare(kOneWordList, "[Settings]\r\nLines=5\r\nCase=1\r\n"));
+        const QString samples = dir.filePath(QStringLiteral("samples.raw"));
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("ALSA_CONFIG_PATH"),
+            QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
+        env.insert(QStringLiteral("VETRINK_ALSA_DEVICE"), QStringLiteral("vetrink_file:FILE=") + samples);
+        RealProgram vetrink;
+        QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
+        const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
+        QVERIFY(!main.isEmpty());
+        m_x.focus(main);
+        QTest::qWait(500);
+        QVERIFY2(!QFile::exists(samples), "the device was opened before any key");
+
+        m_x.type(QStringLiteral("Ab"));
+        QTest::qWait(150);
+        QVERIFY(!QFile::exists(samples) || QFileInfo(samples).size() == 0);
+        m_x.type(QStringLiteral("#"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(samples).size() > 0, kWait);
     }
 };
 

@@ -194,8 +194,8 @@ TEST_F(AlsaSound, SyncRequestRightAfterTheStartGetsTheDevicesAnswer)
     EXPECT_FALSE(missing.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
 }
 
-// The program's own service waits to be prepared (once its window has drawn its first frame)
-// before it opens anything: reading ALSA's configuration and loading a sound server's plugin then
+// The program's own service waits to be prepared (at the first key pressed in its window) before
+// it opens anything: reading ALSA's configuration and loading a sound server's plugin then
 // cost the start nothing. Once prepared, it opens the device by itself, and the first sound finds
 // it known. The file device makes its file as it opens.
 TEST(AlsaSoundWhenPrepared, OpensNothingUntilPreparedAndThenWithoutARequest)
