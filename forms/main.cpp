@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 // The program file's version record: what a file's properties show on the desktop the forms were
 // first drawn for, kept here as a section of its own (`readelf -p .vetrink.version vetrink`).
@@ -26,20 +27,32 @@
 namespace {
 
 // With VETRINK_TRACE_STARTUP set, the program prints how long it took from the start of main to
-// the first paint of the main window, for measuring start-up.
+// the first paint of the main window, and what each step of the start took, for measuring
+// start-up.
 class StartupTrace : public QObject {
 public:
-    explicit StartupTrace(QObject* parent)
+    explicit StartupTrace(QObject* parent, const QElapsedTimer& clock)
         : QObject(parent)
+        , m_clock(clock)
     {
-        m_clock.start();
+        mark("application");
     }
+
+    // Ends the step named `step`, which began where the one before ended.
+    void mark(const char* step) { m_steps.push_back({step, m_clock.nsecsElapsed()}); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && widget && widget->window() == MainWnd) {
-            std::printf("vetrink: first paint after %.1f ms\n", m_clock.nsecsElapsed() / 1e6);
+            const qint64 now = m_clock.nsecsElapsed();
+            std::printf("vetrink: first paint after %.1f ms (", now / 1e6);
+            qint64 begun = 0;
+            for (const Step& step : m_steps) {
+                std::printf("%s %.1f, ", step.name, (step.end - begun) / 1e6);
+                begun = step.end;
+            }
+            std::printf("until the first paint %.1f)\n", (now - begun) / 1e6);
             std::fflush(stdout);
             QCoreApplication::instance()->removeEventFilter(this);
         }
@@ -47,7 +60,12 @@ public:
     }
 
 private:
+    struct Step {
+        const char* name;
+        qint64 end;
+    };
     QElapsedTimer m_clock;
+    std::vector<Step> m_steps;
 };
 
 template <class Form> void createForm(Form*& form, QWidget* parent = nullptr)
@@ -68,10 +86,17 @@ template <class Form> void destroyForm(Form*& form)
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer clock;
+    clock.start();
+    TFontConfigurationReader fontConfiguration;
     TApplication application(argc, argv);
     StartupTrace* trace = nullptr;
     if (std::getenv("VETRINK_TRACE_STARTUP"))
-        trace = new StartupTrace(&application);
+        trace = new StartupTrace(&application, clock);
+    const auto mark = [trace](const char* step) {
+        if (trace)
+            trace->mark(step);
+    };
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral("0.6.0.1"));
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
@@ -80,12 +105,19 @@ int main(int argc, char** argv)
     {
         // Every form sets its own font, so the desktop's font is loaded only when a menu or a
         // message box shows it.
+        fontConfiguration.wait();
+        mark("font configuration");
         const TFormFontScope formFont(windowsFont("MS Sans Serif", 11));
+        mark("form font");
         createForm(MainWnd);
+        mark("MainWnd");
         // The dialogs belong to the main window, so that the desktop keeps each one above it.
         createForm(Settings, MainWnd);
+        mark("Settings");
         createForm(Results, MainWnd);
+        mark("Results");
         createForm(About, MainWnd);
+        mark("About");
     }
     if (!MainWnd)
         return EXIT_FAILURE;

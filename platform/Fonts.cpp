@@ -12,6 +12,9 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <fontconfig/fontconfig.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -243,4 +246,24 @@ TFormFontScope::TFormFontScope(const QFont& font)
 TFormFontScope::~TFormFontScope()
 {
     QApplication::setFont(m_saved);
+}
+
+TFontConfigurationReader::TFontConfigurationReader()
+    : m_reader([] {
+        ::pthread_setname_np(::pthread_self(), "vetrink-fonts");
+        // What it reads stays fontconfig's own, for Qt to take up; a failure leaves Qt to try
+        // again itself.
+        FcInit();
+    })
+{ }
+
+TFontConfigurationReader::~TFontConfigurationReader()
+{
+    wait();
+}
+
+void TFontConfigurationReader::wait()
+{
+    if (m_reader.joinable())
+        m_reader.join();
 }

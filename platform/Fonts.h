@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include <thread>
+
 class QLineEdit;
 
 // The Windows face `family` at a character height of `pixels`, with the Debian face of about the
@@ -37,4 +39,22 @@ public:
 
 private:
     QFont m_saved;
+};
+
+// Reads the system's font configuration on a thread of its own from the moment it is made, while
+// the program connects to its display: reading it (a hundred configuration files and the font
+// caches) takes longer than anything else before the first font, and Qt would otherwise read it at
+// the first font, on the program's own thread. wait() returns once it is read; the first font
+// must not be asked for before then, or Qt reads it a second time.
+class TFontConfigurationReader {
+public:
+    TFontConfigurationReader();
+    ~TFontConfigurationReader();
+    TFontConfigurationReader(const TFontConfigurationReader&) = delete;
+    TFontConfigurationReader& operator=(const TFontConfigurationReader&) = delete;
+
+    void wait();
+
+private:
+    std::thread m_reader;
 };
