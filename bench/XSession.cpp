@@ -91,7 +91,8 @@ XServer::XServer()
         close(pipeFds[0]);
         quietOutput();
         const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        // A black root: a window mapped and not drawn into yet shows black (see painted()).
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-br",
             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -184,6 +185,31 @@ std::optional<XServer::Damage> XServer::nextDamage(Clock::time_point deadline)
         if (xcb_connection_has_error(m_connection))
             fail("the X connection broke");
     }
+}
+
+bool XServer::painted(const Damage& damage)
+{
+    // A small block at the middle of what was damaged, clipped to the window.
+    const int width = std::min<int>(4, damage.area.width);
+    const int height = std::min<int>(4, damage.area.height);
+    const int x = damage.area.x + (damage.area.width - width) / 2;
+    const int y = damage.area.y + (damage.area.height - height) / 2;
+    if (width <= 0 || height <= 0)
+        return false;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, damage.window, std::int16_t(x),
+            std::int16_t(y), std::uint16_t(width), std::uint16_t(height), ~0U),
+        nullptr);
+    if (!image)
+        return false;
+    const std::uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    bool drawn = false;
+    // 24-bit colour comes four bytes a pixel, the fourth unused.
+    for (int i = 0; i + 3 < length && !drawn; i += 4)
+        drawn = data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 0;
+    std::free(image);
+    return drawn;
 }
 
 void XServer::drain(std::chrono::milliseconds quiet)
@@ -366,8 +392,10 @@ std::optional<XServer::Damage> waitFirstFrame(
     XServer& server, const Program& program, std::chrono::milliseconds limit)
 {
     const auto deadline = program.started() + limit;
+    // Mapping a window reports it damaged before its program has drawn anything: the first frame
+    // is the first damage after which the window shows more than the black root behind it.
     while (auto damage = server.nextDamage(deadline)) {
-        if (damage->at >= program.started())
+        if (damage->at >= program.started() && server.painted(*damage))
             return damage;
     }
     return std::nullopt;

@@ -32,7 +32,8 @@ public:
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
 
-    // A change the server reported: a window drawn into, or a top-level window mapped.
+    // A change the server reported: a window drawn into, or a top-level window mapped (the server
+    // reports the window damaged as it maps it, with nothing drawn yet).
     struct Damage {
         Clock::time_point at;
         xcb_window_t window;
@@ -43,6 +44,9 @@ public:
     // Waits until `deadline` for the next damage report on any watched window; reports of other
     // kinds are taken on the way (new windows get watched).
     std::optional<Damage> nextDamage(Clock::time_point deadline);
+    // Whether the window shows something other than black at the middle of `damage`: drawn
+    // into, not only mapped over the server's black root.
+    bool painted(const Damage& damage);
     // Takes every report that has come in so far, and any that come within `quiet`.
     void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
 

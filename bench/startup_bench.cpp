@@ -1,7 +1,8 @@
 // Start-up against the yardstick: Vetrink and a bare Qt window of the same controls
 // (bare_window), started in turn in one private Xvfb, each timed from its fork to the first damage
-// the server sees in one of its windows. Prints medians, extremes, the ratio of the medians and
-// the resident memory of each, read half a second after the first frame.
+// the server sees in one of its windows. Prints medians, extremes, the ratio of the medians, the
+// median of the ratios within a round (the two runs of a round share whatever else the machine
+// was doing then) and the resident memory of each, read half a second after the first frame.
 //
 //   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
 //
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
 
         std::printf("start-up to the first painted frame, %d interleaved rounds, %s session bus\n",
             rounds, withBus ? "with a" : "no");
-        std::printf("%-10s %10s %10s %10s %7s %10s %10s\n", "program", "median ms", "min ms",
-            "max ms", "ratio", "VmRSS MB", "VmHWM MB");
+        std::printf("%-10s %10s %10s %10s %7s %7s %10s %10s\n", "program", "median ms", "min ms",
+            "max ms", "ratio", "paired", "VmRSS MB", "VmHWM MB");
         const auto column = [&](const std::string& name, double Sample::*field) {
             std::vector<double> values;
             for (const Sample& s : samples[name])
@@ -105,8 +106,11 @@ int main(int argc, char** argv)
         const double bare = column("bare Qt", &Sample::firstFrame).median;
         for (const auto& [name, path] : programs) {
             const Summary time = column(name, &Sample::firstFrame);
-            std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %10.1f %10.1f\n", name.c_str(),
-                time.median, time.min, time.max, time.median / bare,
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < samples[name].size(); ++r)
+                ratios.push_back(samples[name][r].firstFrame / samples["bare Qt"][r].firstFrame);
+            std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f\n", name.c_str(),
+                time.median, time.min, time.max, time.median / bare, summarise(ratios).median,
                 column(name, &Sample::rssMegabytes).median,
                 column(name, &Sample::hwmMegabytes).median);
         }
