@@ -82,8 +82,8 @@ public:
 
     // When the worker first opens the device. Opening ALSA's default device reads the whole ALSA
     // configuration and, on a desktop, loads the sound server's plugin with a dozen libraries:
-    // the program's own service waits for prepare(), so that none of it competes with the first
-    // frame.
+    // the program's own service waits for prepare(), which its first key gives, so that none of
+    // it competes with the start and a program that is never typed in loads none of it.
     enum class FirstOpen {
         AtOnce,
         WhenPrepared, // or at the first request, whichever comes first
