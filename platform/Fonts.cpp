@@ -70,6 +70,8 @@ struct SharedAdvance {
     int unitsPerEm = 0;
     int advance = 0; // in font units
     int inkRight = 0; // the right edge of the box around every glyph of the face, in font units
+    QRawFont raw; // the face at the height the tables were read at
+    QList<quint32> samples; // the glyphs of "M", "i" and "W"
 };
 
 int tableWord(const QByteArray& table, qsizetype offset)
@@ -106,7 +108,24 @@ SharedAdvance sharedAdvance(const QFont& font)
     const int unitsPerEm = tableWord(head, 18);
     if (unitsPerEm == 0)
         return {};
-    return {true, unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40))};
+    return {true, unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40)), raw,
+        raw.glyphIndexesForString(QStringLiteral("MiW"))};
+}
+
+// Whether `count` characters of a face with one shared advance are surely too wide for `area` at
+// `pixels`, told from the face at another height made to this one: no font engine of Qt's own is
+// made for a height that is then not kept. False where it cannot tell.
+bool surelyTooWide(const SharedAdvance& shared, int pixels, int count, int area)
+{
+    if (!shared.known || shared.samples.size() != 3)
+        return false;
+    QRawFont raw = shared.raw;
+    raw.setPixelSize(pixels);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(shared.samples);
+    if (advances.size() != 3 || advances[1].x() != advances[0].x()
+        || advances[2].x() != advances[0].x())
+        return false;
+    return qRound(count * advances[0].x()) + 1 > area;
 }
 
 // How far, in pixels, hinting may move a glyph's ink and advance from what the tables give: the
@@ -217,9 +236,18 @@ QFont fittedFont(const QLineEdit& edit, QFont font, int count)
         && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
         && last.pixelRatio == edit.devicePixelRatioF();
     if (!same) {
-        const SharedAdvance shared = sharedAdvance(font);
-        for (int pixels = font.pixelSize(); pixels > 1; --pixels) {
+        // The tables are read from the face one pixel below the given height, where the fixed-pitch
+        // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
+        // read with, and the given height is judged without an engine of its own where it is
+        // surely too wide.
+        const int given = font.pixelSize();
+        QFont below = font;
+        below.setPixelSize(std::max(1, given - 1));
+        const SharedAdvance shared = sharedAdvance(below);
+        for (int pixels = given; pixels > 1; --pixels) {
             font.setPixelSize(pixels);
+            if (pixels == given && pixels > 2 && surelyTooWide(shared, pixels, count, area))
+                continue;
             if (charactersFit(font, edit, count, area, shared))
                 break;
         }
