@@ -158,11 +158,10 @@ int main(int argc, char** argv)
         std::printf(
             "%-48s %8s %8s %8s %6s\n", "key and what is drawn", "median", "min", "max", "n");
         for (const char* row : {"first key of a session: press, letter drawn",
-                 "matching key a: press, letter drawn",
-                 "wrong key q: press, letter drawn", "wrong key q: release, box red",
-                 "first wrong key of a session: release, box red", "Backspace: press, letter gone",
-                 "Backspace: release, box normal", "bare Qt: first key, press, letter drawn",
-                 "bare Qt: press, letter drawn"}) {
+                 "matching key a: press, letter drawn", "wrong key q: press, letter drawn",
+                 "wrong key q: release, box red", "first wrong key of a session: release, box red",
+                 "Backspace: press, letter gone", "Backspace: release, box normal",
+                 "bare Qt: first key, press, letter drawn", "bare Qt: press, letter drawn"}) {
             const Summary summary = summarise(rows[row]);
             std::printf("%-48s %8.2f %8.2f %8.2f %6zu\n", row, summary.median, summary.min,
                 summary.max, summary.count);

@@ -76,7 +76,8 @@ struct SharedAdvance {
 
 int tableWord(const QByteArray& table, qsizetype offset)
 {
-    return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
+    return (static_cast<unsigned char>(table[offset]) << 8)
+        | static_cast<unsigned char>(table[offset + 1]);
 }
 
 SharedAdvance sharedAdvance(const QFont& font)

@@ -176,7 +176,8 @@ private Q_SLOTS:
         QProcessEnvironment env = m_x.environment();
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"),
             QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
-        env.insert(QStringLiteral("VETRINK_ALSA_DEVICE"), QStringLiteral("vetrink_file:FILE=") + samples);
+        env.insert(
+            QStringLiteral("VETRINK_ALSA_DEVICE"), QStringLiteral("vetrink_file:FILE=") + samples);
         RealProgram vetrink;
         QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));

@@ -299,8 +299,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("windows");
         QTest::addColumn<QString>("standIn");
         QTest::addColumn<bool>("fixedPitch");
-        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans" << false;
-        QTest::newRow("Courier New") << "Courier New" << "Liberation Mono" << true;
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "Liberation Sans" << false;
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono" << true;
     }
 
     void windowsFacesResolveToTheirStandIns()

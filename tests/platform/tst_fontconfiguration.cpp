@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     // The system's configuration, through a file of the test's own that can be taken away, with
     // one name of its own that only this file gives a face.
     configurationFolder = std::make_unique<QTemporaryDir>();
-    const QByteArray file = configurationFolder->filePath(QStringLiteral("fonts.conf")).toLocal8Bit();
+    const QByteArray file
+        = configurationFolder->filePath(QStringLiteral("fonts.conf")).toLocal8Bit();
     QFile configuration(QString::fromLocal8Bit(file));
     if (!configuration.open(QIODevice::WriteOnly)
         || configuration.write("<?xml version=\"1.0\"?>\n<fontconfig>\n"
