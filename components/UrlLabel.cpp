@@ -1,13 +1,13 @@
 #include "components/UrlLabel.h"
 
 #include "platform/AddressOpener.h"
+#include "platform/Fonts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QHideEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -123,9 +123,8 @@ TkivUrlLabel::TkivUrlLabel(QWidget* owner)
     // The label's own font: the application's default label font with the face changed, so it
     // keeps that size and style and no longer follows the parent's font.
     QFont face = QApplication::font(this);
-    face.setFamily(QFontDatabase::families().contains(QStringLiteral("Verdana"))
-            ? QStringLiteral("Verdana")
-            : QStringLiteral("Arial"));
+    face.setFamily(faceInstalled(QStringLiteral("Verdana")) ? QStringLiteral("Verdana")
+                                                            : QStringLiteral("Arial"));
     face.setResolveMask(QFont::AllPropertiesResolved);
     setFont(face);
     setCursor(Qt::PointingHandCursor);

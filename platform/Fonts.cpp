@@ -66,7 +66,6 @@ int textAreaWidth(const QLineEdit& edit)
 // What a face's own tables tell of its printable characters of code page 1250, where the face
 // holds every one of them and gives them all one advance, as a fixed-pitch face does.
 struct SharedAdvance {
-    bool known = false;
     int unitsPerEm = 0;
     int advance = 0; // in font units
     int inkRight = 0; // the right edge of the box around every glyph of the face, in font units
@@ -80,49 +79,49 @@ int tableWord(const QByteArray& table, qsizetype offset)
         | static_cast<unsigned char>(table[offset + 1]);
 }
 
-SharedAdvance sharedAdvance(const QFont& font)
+std::optional<SharedAdvance> sharedAdvance(const QFont& font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid())
-        return {};
+        return std::nullopt;
     // A character the face lacks is drawn by another face, with an advance of its own.
     const QList<quint32> glyphs = raw.glyphIndexesForString(printableCp1250());
     if (glyphs.size() != printableCp1250().size() || glyphs.contains(0U))
-        return {};
+        return std::nullopt;
     // The font header, the horizontal header and the horizontal metrics of an OpenType face:
     // glyphs past the last of the metrics' advances share that last one.
     const QByteArray head = raw.fontTable("head");
     const QByteArray hhea = raw.fontTable("hhea");
     const QByteArray hmtx = raw.fontTable("hmtx");
     if (head.size() < 54 || hhea.size() < 36)
-        return {};
+        return std::nullopt;
     const int advances = tableWord(hhea, 34);
     if (advances == 0 || hmtx.size() < 4 * qsizetype(advances))
-        return {};
+        return std::nullopt;
     int advance = -1;
     for (const quint32 glyph : glyphs) {
         const int own = tableWord(hmtx, 4 * qsizetype(std::min<quint32>(glyph, advances - 1)));
         if (advance >= 0 && own != advance)
-            return {};
+            return std::nullopt;
         advance = own;
     }
     const int unitsPerEm = tableWord(head, 18);
     if (unitsPerEm == 0)
-        return {};
-    return {true, unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40)), raw,
+        return std::nullopt;
+    return SharedAdvance{unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40)), raw,
         raw.glyphIndexesForString(QStringLiteral("MiW"))};
 }
 
 // Whether `count` characters of a face with one shared advance are surely too wide for `area` at
 // `pixels`, told from the face at another height made to this one: no font engine of Qt's own is
 // made for a height that is then not kept. False where it cannot tell.
-bool surelyTooWide(const SharedAdvance& shared, int pixels, int count, int area)
+bool surelyTooWide(const std::optional<SharedAdvance>& shared, int pixels, int count, int area)
 {
-    if (!shared.known || shared.samples.size() != 3)
+    if (!shared)
         return false;
-    QRawFont raw = shared.raw;
+    QRawFont raw = shared->raw;
     raw.setPixelSize(pixels);
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(shared.samples);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(shared->samples);
     if (advances.size() != 3 || advances[1].x() != advances[0].x()
         || advances[2].x() != advances[0].x())
         return false;
@@ -137,10 +136,10 @@ constexpr qreal kHintingSlack = 2;
 // without looking at each character: the line is measured from one character, as the line edit
 // lays it out, and the ink past an advance is bounded by the face's box. Nothing where the bound
 // leaves it open or where hinting has not kept the one advance.
-std::optional<bool> fitBySharedAdvance(const SharedAdvance& shared, const QFont& font,
-    const QFontMetricsF& metrics, int count, int area)
+std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& shared,
+    const QFont& font, const QFontMetricsF& metrics, int count, int area)
 {
-    if (!shared.known)
+    if (!shared)
         return std::nullopt;
     const qreal advance = metrics.horizontalAdvance(u'M');
     if (metrics.horizontalAdvance(u'i') != advance || metrics.horizontalAdvance(u'W') != advance)
@@ -148,8 +147,8 @@ std::optional<bool> fitBySharedAdvance(const SharedAdvance& shared, const QFont&
     const qreal line = metrics.horizontalAdvance(QString(count, u'M'));
     if (qRound(line) + 1 > area)
         return false;
-    const qreal overhang = std::max(0, shared.inkRight - shared.advance) * qreal(font.pixelSize())
-            / shared.unitsPerEm
+    const qreal overhang = std::max(0, shared->inkRight - shared->advance) * qreal(font.pixelSize())
+            / shared->unitsPerEm
         + kHintingSlack;
     if (line + overhang <= area)
         return true;
@@ -160,8 +159,8 @@ std::optional<bool> fitBySharedAdvance(const SharedAdvance& shared, const QFont&
 // edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
 // last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
 // area is cut off.
-bool charactersFit(
-    const QFont& font, const QLineEdit& edit, int count, int area, const SharedAdvance& shared)
+bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area,
+    const std::optional<SharedAdvance>& shared)
 {
     const QFontMetricsF metrics(font, &edit);
     if (const std::optional<bool> sure = fitBySharedAdvance(shared, font, metrics, count, area))
@@ -187,14 +186,13 @@ bool charactersFit(
     return line + overhang <= area;
 }
 
-// Whether the system has a face of the name itself, not only one that stands in for it.
+} // namespace
+
 bool faceInstalled(const QString& family)
 {
     static const QStringList installed = QFontDatabase::families();
     return installed.contains(family, Qt::CaseInsensitive);
 }
-
-} // namespace
 
 QFont windowsFont(const char* family, int pixels)
 {
@@ -244,10 +242,10 @@ QFont fittedFont(const QLineEdit& edit, QFont font, int count)
         const int given = font.pixelSize();
         QFont below = font;
         below.setPixelSize(std::max(1, given - 1));
-        const SharedAdvance shared = sharedAdvance(below);
+        const std::optional<SharedAdvance> shared = sharedAdvance(below);
         for (int pixels = given; pixels > 1; --pixels) {
             font.setPixelSize(pixels);
-            if (pixels == given && pixels > 2 && surelyTooWide(shared, pixels, count, area))
+            if (pixels == given && surelyTooWide(shared, pixels, count, area))
                 continue;
             if (charactersFit(font, edit, count, area, shared))
                 break;

@@ -14,6 +14,10 @@ class QLineEdit;
 // missing.
 QFont windowsFont(const char* family, int pixels);
 
+// Whether the system has a face of the name itself, not only one that stands in for it. The
+// system's faces are read once, at the first question.
+bool faceInstalled(const QString& family);
+
 // `font` at the largest pixel size, its own or below, at which `count` of the widest printable
 // characters of code page 1250 fit in the text area of `edit`, so that a line of that many
 // characters shows whole and never scrolls. For a box that does not have the font yet: it is laid

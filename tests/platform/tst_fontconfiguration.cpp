@@ -5,7 +5,6 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -49,9 +48,7 @@ int main(int argc, char** argv)
     // The system's configuration, through a file of the test's own that can be taken away, with
     // one name of its own that only this file gives a face.
     configurationFolder = std::make_unique<QTemporaryDir>();
-    const QByteArray file
-        = configurationFolder->filePath(QStringLiteral("fonts.conf")).toLocal8Bit();
-    QFile configuration(QString::fromLocal8Bit(file));
+    QFile configuration(configurationFile());
     if (!configuration.open(QIODevice::WriteOnly)
         || configuration.write("<?xml version=\"1.0\"?>\n<fontconfig>\n"
                                "  <alias binding=\"same\"><family>Vetrink Test Face</family>\n"
@@ -60,7 +57,7 @@ int main(int argc, char** argv)
             < 0)
         return 1;
     configuration.close();
-    ::setenv("FONTCONFIG_FILE", file.constData(), 1);
+    ::setenv("FONTCONFIG_FILE", configurationFile().toLocal8Bit().constData(), 1);
 
     TFontConfigurationReader fonts;
     reader = &fonts;
