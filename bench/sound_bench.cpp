@@ -279,12 +279,13 @@ public:
     }
 
     // Plays the sound until its first samples are in, then stops it. (A sound server with a null
-    // sink reports two seconds of sound still to come at the end of each sound.)
+    // sink reports two seconds of sound still to come at the end of each sound.) The start is told
+    // by the count of starts: two sounds in a row may start to the nanosecond equally fast.
     bool startAndStop()
     {
-        const auto before = service->lastStartLatency();
+        const auto before = service->startedSounds();
         player->Play();
-        const bool started = waitFor([&] { return service->lastStartLatency() != before; });
+        const bool started = waitFor([&] { return service->startedSounds() != before; });
         player->Stop();
         return waitIdle() && started;
     }

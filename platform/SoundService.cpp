@@ -143,6 +143,7 @@ struct AlsaSoundService::Impl {
     // When the worker went into the device call it is in (nowNs), 0 while it is in none.
     std::atomic<std::int64_t> callSince{0};
     std::atomic<std::int64_t> startLatency{0};
+    std::atomic<std::uint64_t> soundsStarted{0}; // counted after startLatency is set
 
     // The worker's alone.
     snd_pcm_t* pcm = nullptr;
@@ -253,6 +254,11 @@ bool AlsaSoundService::busy() const
 std::chrono::nanoseconds AlsaSoundService::lastStartLatency() const
 {
     return std::chrono::nanoseconds(m->startLatency.load());
+}
+
+std::uint64_t AlsaSoundService::startedSounds() const
+{
+    return m->soundsStarted.load();
 }
 
 void AlsaSoundService::Impl::wake() const
@@ -546,6 +552,7 @@ bool AlsaSoundService::Impl::writeChunk(const std::uint64_t id, std::size_t fram
             startLatency
                 = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - since)
                       .count();
+            ++soundsStarted;
         }
         offset += static_cast<std::size_t>(written);
     }

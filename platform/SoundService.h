@@ -112,6 +112,10 @@ public:
     bool busy() const;
     // For the latest sound: from the request to the first samples handed to ALSA.
     std::chrono::nanoseconds lastStartLatency() const;
+    // How many sounds have had their first samples handed to ALSA. Two sounds may well start
+    // equally fast, so a new start shows here and not in a new latency; the latency is set first,
+    // so once this count has moved on, lastStartLatency() is that of the sound that moved it.
+    std::uint64_t startedSounds() const;
 
 private:
     struct Impl;

@@ -112,6 +112,29 @@ TEST_F(AlsaSound, NoStopRequestFailsWhileASoundPlays)
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.end() - samples.size()));
 }
 
+// A measurement tells a new start by the count: two sounds in a row may take equally long to
+// start. A sound counts once, however often it loops; a request that plays nothing does not count.
+TEST_F(AlsaSound, EachSoundThatReachesTheDeviceCountsAsStartedOnce)
+{
+    EXPECT_EQ(service.startedSounds(), 0u);
+    ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
+    EXPECT_EQ(service.startedSounds(), 1u);
+    ASSERT_TRUE(play(SND_MEMORY | SND_SYNC));
+    EXPECT_EQ(service.startedSounds(), 2u);
+
+    ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_LOOP));
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > long(3 * samples.size()); }));
+    stop();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    EXPECT_EQ(service.startedSounds(), 3u);
+
+    service.setDeviceName("vetrink_no_such_device");
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(play(SND_MEMORY | SND_ASYNC));
+    EXPECT_FALSE(play(SND_MEMORY | SND_SYNC));
+    EXPECT_EQ(service.startedSounds(), 3u);
+}
+
 TEST_F(AlsaSound, StopWithNothingPlayingReturnsAtOnce)
 {
     stop();
