@@ -161,7 +161,7 @@ void TMainWnd::buildUi()
 {
     setObjectName(QStringLiteral("MainWnd"));
     setWindowTitle(QStringLiteral("Vetrink"));
-    setWindowIcon(programWindowIcon());
+    // The window takes the application's icon, which comes after the first frame.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(windowsFont("MS Sans Serif", 11));

@@ -6,16 +6,51 @@
 #include "platform/Pictures.h"
 #include "platform/TerminationSignals.h"
 
+#include <QEvent>
 #include <QIcon>
+#include <QMetaObject>
 #include <QSessionManager>
 #include <QWidget>
 
 #include <cstdio>
 
+namespace {
+
+// Gives the application its icon once the first window has been painted: drawing the icon's
+// pictures and sending them to the display with the window would otherwise come before the first
+// frame. Every window without an icon of its own takes the application's, and the desktop shows
+// it as soon as it is set.
+class FirstFrameIcon : public QObject {
+public:
+    explicit FirstFrameIcon(QApplication* application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued, so that the painted frame goes to the display first.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QApplication::setWindowIcon(programWindowIcon());
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setWindowIcon(programWindowIcon());
+    new FirstFrameIcon(this);
     // A focused edit box left alone stops blinking, so the idle program does not wake.
     new CursorBlinkTimeout(this);
 #ifndef QT_NO_SESSIONMANAGER

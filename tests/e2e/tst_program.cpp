@@ -127,6 +127,8 @@ private Q_SLOTS:
 
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
+        // The icon comes just after the first frame, in its two small sizes.
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.iconSizes(main), (QList<QSize>{{16, 16}, {32, 32}}), kWait);
         QFile status(QStringLiteral("/proc/%1/status").arg(vetrink.processId()));
         if (status.open(QIODevice::ReadOnly)) {
             const QString text = QString::fromLatin1(status.readAll());

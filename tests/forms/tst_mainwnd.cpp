@@ -164,9 +164,8 @@ private Q_SLOTS:
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QVERIFY(!MainWnd->windowIcon().isNull());
-        // Every size offered is painted and sent to the desktop as the window is made.
-        QCOMPARE(MainWnd->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+        // No icon of its own: it takes the application's, which comes after the first frame.
+        QVERIFY(!MainWnd->testAttribute(Qt::WA_SetWindowIcon));
         QCOMPARE(MainWnd->font().families(), windowsFont("MS Sans Serif", 11).families());
         QCOMPARE(MainWnd->font().pixelSize(), 11);
         QCOMPARE(QApplication::focusWidget(), MainWnd->Text);

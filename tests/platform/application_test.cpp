@@ -3,9 +3,12 @@
 #include "core/IoError.h"
 #include "platform/MessageBox.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,29 @@ protected:
         }
         return QObject::event(event);
     }
+};
+
+// Notes whether `window` has been painted, when its paint event has been handled: the icon must
+// not come before it.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& window, bool& painted)
+        : m_painted(painted)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            EXPECT_TRUE(QApplication::windowIcon().isNull()) << "the icon came before the frame";
+            m_painted = true;
+        }
+        return false;
+    }
+
+private:
+    bool& m_painted;
 };
 
 // The application object is made once for the whole executable, as in the program.
@@ -66,9 +92,25 @@ TEST_F(ApplicationTest, TitleIsTheDisplayName)
 {
     EXPECT_EQ(application->title(), QStringLiteral("Vetrink"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Vetrink"));
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
-    // The dialogs take the application's icon: the small sizes only, as the main window's.
+}
+
+// The windows take the application's icon, the small sizes only. It is drawn once the first
+// window has been painted, off the way to the first frame. (The first test that paints a window.)
+TEST_F(ApplicationTest, TheIconComesAfterTheFirstWindowIsPainted)
+{
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    QWidget window;
+    window.resize(120, 80);
+    bool painted = false;
+    PaintWatch watch(window, painted);
+    window.show();
+    const QDeadlineTimer deadline(5000);
+    while (QApplication::windowIcon().isNull() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(painted);
     EXPECT_EQ(QApplication::windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    EXPECT_EQ(window.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
 }
 
 TEST_F(ApplicationTest, AnEscapingErrorIsShownAndTheLoopGoesOn)

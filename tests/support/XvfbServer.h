@@ -3,9 +3,11 @@
 #include "SourcePlace.h"
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -150,6 +152,31 @@ public:
             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delay)}
                 + names,
             where);
+    }
+
+    // The sizes of the pictures that the window's icon (_NET_WM_ICON) carries, in their order;
+    // none while it has no icon.
+    QList<QSize> iconSizes(const QString& window)
+    {
+        const Run run = runTool(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("32c"),
+                QStringLiteral("_NET_WM_ICON")});
+        const QString text = QString::fromUtf8(run.output);
+        const int equals = text.indexOf(u'=');
+        QList<QSize> sizes;
+        if (!run.succeeded || equals < 0)
+            return sizes;
+        const QStringList values = text.mid(equals + 1).split(u',', Qt::SkipEmptyParts);
+        // Each picture: its width, its height, then width x height pixels.
+        for (qsizetype at = 0; at + 1 < values.size();) {
+            const int width = values[at].trimmed().toInt();
+            const int height = values[at + 1].trimmed().toInt();
+            if (width <= 0 || height <= 0)
+                break;
+            sizes.append(QSize(width, height));
+            at += 2 + qsizetype(width) * height;
+        }
+        return sizes;
     }
 
     // What the window shows ("root": the whole screen); a null image when it cannot be taken.
