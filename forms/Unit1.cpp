@@ -292,20 +292,25 @@ void TMainWnd::giveFocusBackAfterMenu()
         PredlohaEnter();
 }
 
+// Centred before it is first shown, while the window is not yet made on the display: made in its
+// place, it is not moved afterwards, which would cost waits on the display before the first frame
+// (for its frame, which an unshown window does not have yet, and for its new place).
+void TMainWnd::setVisible(bool visible)
+{
+    if (visible && !m_centred) {
+        m_centred = true;
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TMainWnd::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // Restoring a minimised window is a spontaneous show and does not initialise anew.
     if (event->spontaneous())
         return;
-    if (!m_centred) {
-        m_centred = true;
-        if (const QScreen* screen = this->screen()) {
-            const QRect desktop = screen->availableGeometry();
-            const QSize frame = frameGeometry().size();
-            move(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2));
-        }
-    }
     guarded([this] { FormCreate(); });
     Text->setFocus();
 }

@@ -129,6 +129,8 @@ public:
     bool isLowerCaseChosen() const override;
     void showSettingsModal() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

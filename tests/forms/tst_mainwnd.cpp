@@ -176,9 +176,11 @@ private Q_SLOTS:
         QCOMPARE(MainWnd->Predloha->text(), kLine);
         QCOMPARE(MainWnd->SpM->text(), QStringLiteral("0"));
         QCOMPARE(MainWnd->Correctness->progress(), 100);
-        // Centred on the screen.
+        // Centred on the screen as far as its own size goes: it is placed before it is first
+        // shown, when the frame that the desktop gives it is not there yet.
         const QPoint centre = MainWnd->screen()->availableGeometry().center();
-        QVERIFY((MainWnd->frameGeometry().center() - centre).manhattanLength() <= 2);
+        const QPoint place = centre - QPoint(MainWnd->width() / 2, MainWnd->height() / 2);
+        QVERIFY((MainWnd->pos() - place).manhattanLength() <= 1);
     }
 
     void places_data()
