@@ -1,47 +1,11 @@
 #include "components/WavePlay.h"
 
+#include "platform/FirstEvent.h"
 #include "platform/MemoryStream.h"
 #include "platform/SoundService.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
 #include <QWidget>
-
-namespace {
-
-// Watches the application for the first key pressed in the window and then prepares the sound
-// service, once, in the event loop's next round.
-class FirstKeyWatch : public QObject {
-public:
-    explicit FirstKeyWatch(QWidget& window)
-        : QObject(&window)
-        , m_window(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == &m_window) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    SoundService::program().prepare();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget& m_window;
-};
-
-} // namespace
 
 TWavePlayer::TWavePlayer(TComponent* AOwner)
     : TComponent(AOwner)
@@ -50,7 +14,10 @@ TWavePlayer::TWavePlayer(TComponent* AOwner)
 
 void TWavePlayer::prepareAtFirstKey(QWidget& window)
 {
-    new FirstKeyWatch(window);
+    afterFirstEvent(
+        window, QEvent::KeyPress,
+        [&window](const QWidget& widget) { return widget.window() == &window; },
+        [] { SoundService::program().prepare(); });
 }
 
 TWavePlayer::~TWavePlayer()

@@ -2,55 +2,27 @@
 
 #include "platform/CursorBlink.h"
 #include "platform/ErrorBox.h"
+#include "platform/FirstEvent.h"
 #include "platform/MessageBox.h"
 #include "platform/Pictures.h"
 #include "platform/TerminationSignals.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QMetaObject>
 #include <QSessionManager>
 #include <QWidget>
 
 #include <cstdio>
 
-namespace {
-
-// Gives the application its icon once the first window has been painted: drawing the icon's
-// pictures and sending them to the display with the window would otherwise come before the first
-// frame. Every window without an icon of its own takes the application's, and the desktop shows
-// it as soon as it is set.
-class FirstFrameIcon : public QObject {
-public:
-    explicit FirstFrameIcon(QApplication* application)
-        : QObject(application)
-    {
-        application->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            // Queued, so that the painted frame goes to the display first.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    QApplication::setWindowIcon(programWindowIcon());
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    new FirstFrameIcon(this);
+    // The icon is drawn, and sent to the display with each window, once the first window has been
+    // painted: before, it would come ahead of the first frame. Every window without an icon of its
+    // own takes the application's, and the desktop shows it as soon as it is set.
+    afterFirstEvent(
+        *this, QEvent::Paint, [](const QWidget&) { return true; },
+        [] { QApplication::setWindowIcon(programWindowIcon()); });
     // A focused edit box left alone stops blinking, so the idle program does not wake.
     new CursorBlinkTimeout(this);
 #ifndef QT_NO_SESSIONMANAGER

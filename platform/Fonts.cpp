@@ -258,13 +258,6 @@ QFont fittedFont(const QLineEdit& edit, QFont font, int count)
     return font;
 }
 
-void fitFontToCharacters(QLineEdit& edit, int count)
-{
-    const QFont font = fittedFont(edit, edit.font(), count);
-    if (font.pixelSize() != edit.font().pixelSize())
-        edit.setFont(font);
-}
-
 TFormFontScope::TFormFontScope(const QFont& font)
     : m_saved(QApplication::font())
 {

@@ -24,12 +24,6 @@ bool faceInstalled(const QString& family);
 // out once, at the size it keeps.
 QFont fittedFont(const QLineEdit& edit, QFont font, int count);
 
-// Gives `edit` the largest font of its own face, at its own pixel size or below, in which `count`
-// of the widest printable characters of code page 1250 fit in its text area, so that a line of
-// that many characters shows whole and never scrolls. The font stays as it is where they fit
-// already.
-void fitFontToCharacters(QLineEdit& edit, int count);
-
 // Makes `font` the application's font until it goes, and then gives the application back its own
 // font. For building forms whose controls all have a font of the form's: a new line edit lays out
 // its empty text in the application's font before it takes its parent's, and would load a face

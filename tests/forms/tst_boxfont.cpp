@@ -183,9 +183,8 @@ private Q_SLOTS:
         if (QFontInfo(font).family() != face)
             QSKIP("the face is not installed");
         const Measure atForm = measure(font, *box);
-        box->setFont(font);
-        fitFontToCharacters(*box, kLongestLine);
-        const QFont fitted = box->font();
+        const QFont fitted = fittedFont(*box, font, kLongestLine);
+        box->setFont(fitted);
         QCOMPARE(fitted.family(), face);
         QVERIFY(fitted.bold());
         const Measure chosen = measure(fitted, *box);
@@ -240,9 +239,8 @@ private Q_SLOTS:
             QSKIP("the face is not installed");
         auto* box = new QLineEdit(&window);
         box->setGeometry(8, 40, width, 39);
-        box->setFont(font);
-        fitFontToCharacters(*box, kLongestLine);
-        const QFont fitted = box->font();
+        const QFont fitted = fittedFont(*box, font, kLongestLine);
+        box->setFont(fitted);
         QCOMPARE(fitted.family(), font.family());
         QCOMPARE(fitted.bold(), font.bold());
         QVERIFY(measure(fitted, *box).fits());
