@@ -3,6 +3,11 @@
 // environment of its own (another user, a Wayland session) still gets them. Variables such as
 // ASAN_OPTIONS, when set, are read after these and win.
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
 extern "C" {
 
 // Leak checking at exit, and the order of static initialisation checked; reports name source
@@ -35,6 +40,28 @@ const char* __lsan_default_suppressions()
         // QWaylandDisplay::registry_global) nor those of its xdg-activation requests: about 15
         // objects of 80 bytes from wl_proxy_marshal_flags, in every run on Wayland.
         "leak:libwayland-client.so\n";
+}
+
+// The sanitizers' own dlclose, which keeps their record of loaded modules.
+int __interceptor_dlclose(void* handle);
+
+// Mesa's DRI drivers (…/dri/swrast_dri.so and the like) stay loaded once loaded. Qt's Wayland
+// plugin loads one through EGL for the window decorations and unloads it at exit, before the leak
+// check, and the driver keeps a block of its own in its globals: scanned while the driver is
+// loaded, the block is reachable; after the unload it is reported as a leak of "<unknown module>"
+// that no suppression can name. Every other module is unloaded as usual, and nothing of ours is
+// kept from the leak check.
+int dlclose(void* handle)
+{
+    link_map* module = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module && module->l_name) {
+        const std::string_view path = module->l_name;
+        const auto slash = path.rfind('/');
+        const std::string_view folder = path.substr(0, slash == path.npos ? 0 : slash);
+        if (path.ends_with("_dri.so") && folder.ends_with("/dri"))
+            return 0;
+    }
+    return __interceptor_dlclose(handle);
 }
 
 } // extern "C"
