@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -766,28 +768,62 @@ TEST_F(ReadOnlyDirectoryTest, LockFallsBackToTheFileItself)
 constexpr const char* kStagedCalls = "openat,flock,write,pwrite64,fallocate,fsync,fchmod,fchown,"
                                      "linkat,rename,unlink,unlinkat,ftruncate";
 
-// Runs a program (as an unprivileged account when asked and the test runs as root) and returns
-// its exit code, or 128 and the signal that ended it, as a shell gives them.
-int runProgram(const std::vector<std::string>& arguments, bool dropPrivileges = false)
+// What a program run by runProgram gave: its exit code, or 128 and the signal that ended it, as a
+// shell gives them, and what it wrote to its standard error.
+struct Ran {
+    int status = 0;
+    std::string errors;
+};
+
+// Runs a program, as an unprivileged account when asked and the test runs as root.
+Ran runProgram(const std::vector<std::string>& arguments, bool dropPrivileges = false)
 {
+    int errors[2];
+    if (::pipe(errors) != 0)
+        throw std::runtime_error("pipe failed");
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(errors[0]);
+        ::dup2(errors[1], STDERR_FILENO);
+        ::close(errors[1]);
         if (dropPrivileges && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                std::perror("runProgram: cannot become nobody");
                 ::_exit(90);
+            }
         }
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, STDERR_FILENO);
         ::execv(argv[0], argv.data());
+        std::perror(("runProgram: cannot run " + arguments.front()).c_str());
         ::_exit(93);
     }
+    ::close(errors[1]);
+    Ran ran;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            ran.errors.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(errors[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ran;
+}
+
+// The save probe, copied into `folder`: run as another account, it must lie where that account
+// may enter, which the build tree need not be (a clone in root's own home folder).
+std::string probeIn(const ScratchDirectory& folder)
+{
+    const std::string probe = folder.file("profile_save_probe");
+    fs::copy_file(PROFILE_SAVE_PROBE, probe, fs::copy_options::overwrite_existing);
+    fs::permissions(probe, fs::perms(0755));
+    return probe;
 }
 
 struct KillRow {
@@ -844,7 +880,7 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
     const std::string strace = STRACE_PROGRAM;
     if (strace.empty())
         GTEST_SKIP() << "strace is missing: the kills cannot be staged";
-    if (runProgram({strace, "-qq", "-o", "/dev/null", "/bin/true"}) != 0)
+    if (runProgram({strace, "-qq", "-o", "/dev/null", "/bin/true"}).status != 0)
         GTEST_SKIP() << "strace cannot trace here (ptrace refused): the kills cannot be staged";
     const KillRow& row = GetParam();
     ScratchDirectory dir;
@@ -905,13 +941,14 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         traced.insert(traced.end(), {"-u", "nobody"});
     traced.insert(traced.end(), {"-e", std::string("trace=") + kStagedCalls});
     std::vector<std::string> save{
-        PROFILE_SAVE_PROBE, path, std::to_string(row.lines), row.upperCase ? "1" : "0"};
+        probeIn(work), path, std::to_string(row.lines), row.upperCase ? "1" : "0"};
     if (row.namedTemporaries)
         save.push_back("named");
 
     std::vector<std::string> dryRun = traced;
     dryRun.insert(dryRun.end(), save.begin(), save.end());
-    ASSERT_EQ(runProgram(dryRun), 0) << "the save failed under strace";
+    const Ran dry = runProgram(dryRun);
+    ASSERT_EQ(dry.status, 0) << "the save failed under strace: " << dry.errors;
     ASSERT_EQ(readBytes(path), afterBoth);
     const std::vector<KillPoint> points = killPoints(trace);
     const auto has = [&](const char* call) {
@@ -934,7 +971,8 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         killed.insert(
             killed.end(), {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)});
         killed.insert(killed.end(), save.begin(), save.end());
-        EXPECT_EQ(runProgram(killed), 128 + SIGKILL);
+        const Ran killedRun = runProgram(killed);
+        EXPECT_EQ(killedRun.status, 128 + SIGKILL) << killedRun.errors;
         ++kills;
 
         const std::string bytes = readBytes(path);
@@ -944,7 +982,8 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
             ++leftTemporaries;
 
         // What a kill in place left as padding stays as blank lines or blanks.
-        EXPECT_EQ(runProgram(save, asNobody), 0);
+        const Ran next = runProgram(save, asNobody);
+        EXPECT_EQ(next.status, 0) << next.errors;
         EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
         EXPECT_EQ(dir.entries(), expectedEntries);
     }
