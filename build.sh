@@ -22,17 +22,56 @@ configure() {
 # sanitizers: any memory error, undefined behaviour or leak at exit fails the test that made it.
 # Debian's clang without optimisation and with line tables only compiles it in less than half
 # the time g++ takes with the sanitizers, and still names the lines in a report.
-sanitize() {
-    local tree="$top/build-asan" werror=OFF flags="-O0 -gline-tables-only -DNDEBUG"
+configure_sanitized() {
+    local werror=OFF flags="-O0 -gline-tables-only -DNDEBUG"
     [ "${CI:-}" = "true" ] && werror=ON
-    cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
         -DVETRINK_SANITIZE=ON -DVETRINK_TESTS=ON -DVETRINK_WERROR="$werror"
-    cmake --build "$tree" -j "$jobs"
-    # The sanitizers' settings are built into the programs (tools/sanitizer_defaults.cpp).
-    cd "$tree"
-    exec ctest --output-on-failure -j "$jobs"
+}
+
+# Builds one tree and runs its tests; a failure is noted in the summary, and the next tree is
+# still built and run. The sanitizers' settings are built into the programs
+# (tools/sanitizer_defaults.cpp).
+summary=()
+failed=0
+passed_tests=0
+failed_tests=0
+test_tree() {
+    local name=$1 tree=$2 configure_tree=$3 log
+    log=$(mktemp)
+    if ! "$configure_tree" || ! cmake --build "$tree" -j "$jobs"; then
+        summary+=("$name (${tree#"$top"/}/): the build failed")
+        failed=1
+        rm -f "$log"
+        return
+    fi
+    (cd "$tree" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]} counts total bad
+    counts=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    rm -f "$log"
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$counts")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$counts")
+    if [ -z "$counts" ]; then
+        summary+=("$name (${tree#"$top"/}/): ctest ended ($status) without a count")
+        failed=1
+    elif [ "$status" -eq 0 ] && [ "$bad" -eq 0 ]; then
+        summary+=("$name (${tree#"$top"/}/): all $total passed")
+        passed_tests=$((passed_tests + total))
+    else
+        local names
+        names=$(sed -E 's/^[0-9]+://' "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null |
+            paste -sd ' ' -)
+        summary+=("$name (${tree#"$top"/}/): $bad of $total failed: ${names:-?}")
+        passed_tests=$((passed_tests + total - bad))
+        failed_tests=$((failed_tests + bad))
+        failed=1
+    fi
+}
+
+configure_tests() {
+    configure -DVETRINK_TESTS=ON
 }
 
 # Without the tests, so only the packages for building and running are needed.
@@ -51,10 +90,12 @@ run)
     ;;
 test)
     "$top/tools/setup" test
-    configure -DVETRINK_TESTS=ON
-    cmake --build "$build" -j "$jobs"
-    (cd "$build" && ctest --output-on-failure -j "$jobs")
-    sanitize
+    test_tree "release tree" "$build" "configure_tests"
+    test_tree "sanitizer tree" "$top/build-asan" "configure_sanitized"
+    echo
+    printf 'build.sh: %s\n' "${summary[@]}"
+    echo "$passed_tests passed, $failed_tests failed"
+    exit "$failed"
     ;;
 install)
     configure_program

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,6 +339,16 @@ private Q_SLOTS:
             log += more;
             return QString::fromUtf8(log);
         };
+        // Whichever check fails, the client's record up to that moment is kept in the artefacts
+        // and its last lines are shown.
+        const auto showLogOnFailure = qScopeGuard([&] {
+            if (!QTest::currentTestFailed())
+                return;
+            vetrink.waitForReadyRead(200);
+            const QStringList lines = readLog().split(u'\n');
+            qWarning("the client's last lines (all in artefacts/wayland-client.log):\n%s",
+                qPrintable(lines.mid(qMax(0, lines.size() - 40)).join(u'\n')));
+        });
 
         std::optional<View> main;
         QVERIFY2(waitFor([&] {
@@ -396,7 +407,11 @@ private Q_SLOTS:
         closeBox(*results);
         QVERIFY(waitFor([&] { return !viewTitled(QStringLiteral("Výsledky")); }));
         closeBox(*main);
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        QVERIFY2(waitFor([&] {
+            readLog();
+            return vetrink.state() == QProcess::NotRunning;
+        }),
+            "the program did not end");
         readLog();
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
