@@ -7,9 +7,9 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
-#include "platform/ProgramPaths.h"
-#include "platform/SoundService.h"
-#include "platform/SpinEdit.h"
+#include "sound/SoundService.h"
+#include "system/ProgramPaths.h"
+#include "widgets/SpinEdit.h"
 
 #include "ProgramForms.h"
 

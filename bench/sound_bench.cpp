@@ -13,8 +13,8 @@
 // "default" in the ALSA configuration of the environment.
 
 #include "components/WavePlay.h"
-#include "platform/MemoryStream.h"
-#include "platform/SoundService.h"
+#include "sound/SoundService.h"
+#include "streaming/MemoryStream.h"
 
 #include "AllocationCounter.h"
 

@@ -1,7 +1,7 @@
 #include "components/UrlLabel.h"
 
-#include "platform/AddressOpener.h"
-#include "platform/Fonts.h"
+#include "system/AddressOpener.h"
+#include "widgets/Fonts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

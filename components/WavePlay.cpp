@@ -1,8 +1,8 @@
 #include "components/WavePlay.h"
 
-#include "platform/FirstEvent.h"
-#include "platform/MemoryStream.h"
-#include "platform/SoundService.h"
+#include "sound/SoundService.h"
+#include "streaming/MemoryStream.h"
+#include "widgets/FirstEvent.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "streaming/Component.h"
 
 #include <memory>
 

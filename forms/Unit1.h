@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ExerciseWindow.h"
-#include "platform/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QMainWindow>
 #include <QPointer>

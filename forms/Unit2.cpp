@@ -1,11 +1,11 @@
 #include "forms/Unit2.h"
 
 #include "forms/PlaceTable.h"
-#include "platform/Accessibility.h"
-#include "platform/ErrorBox.h"
-#include "platform/ProfileFile.h"
-#include "platform/ProgramPaths.h"
-#include "platform/SpinEdit.h"
+#include "system/ProfileFile.h"
+#include "system/ProgramPaths.h"
+#include "widgets/Accessibility.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/SpinEdit.h"
 
 #include <QGroupBox>
 #include <QLabel>

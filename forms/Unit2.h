@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogForm.h"
+#include "widgets/DialogForm.h"
 
 #include <span>
 

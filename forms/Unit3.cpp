@@ -1,8 +1,8 @@
 #include "forms/Unit3.h"
 
 #include "forms/PlaceTable.h"
-#include "platform/Accessibility.h"
-#include "platform/ErrorBox.h"
+#include "widgets/Accessibility.h"
+#include "widgets/ErrorBox.h"
 
 #include <QFont>
 #include <QLabel>

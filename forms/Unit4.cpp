@@ -2,8 +2,8 @@
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "platform/Accessibility.h"
-#include "platform/MessageBox.h"
+#include "widgets/Accessibility.h"
+#include "widgets/MessageBox.h"
 
 #include <QFile>
 #include <QFont>

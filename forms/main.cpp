@@ -2,9 +2,9 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
-#include "platform/Application.h"
-#include "platform/ErrorBox.h"
-#include "platform/Fonts.h"
+#include "widgets/Application.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Fonts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

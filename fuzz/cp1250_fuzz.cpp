@@ -2,7 +2,7 @@
 // character a byte; any UTF-16 text encodes to one byte a character (a surrogate pair is one),
 // and what it encodes to is stable under decoding and encoding again.
 
-#include "platform/Cp1250.h"
+#include "system/Cp1250.h"
 
 #include "fuzz/FuzzCheck.h"
 

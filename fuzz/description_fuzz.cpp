@@ -2,9 +2,9 @@
 // player: the reader either sets it up or throws StoredDescriptionError, and what it reads back
 // must store again to a description that reads the same.
 
-#include "platform/Component.h"
-#include "platform/MemoryStream.h"
-#include "platform/StoredDescription.h"
+#include "streaming/Component.h"
+#include "streaming/MemoryStream.h"
+#include "streaming/StoredDescription.h"
 
 #include <cstdint>
 #include <cstdlib>

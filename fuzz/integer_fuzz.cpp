@@ -2,7 +2,7 @@
 // that every value the program writes (signed decimal) or a user may write in hexadecimal reads
 // back as itself.
 
-#include "platform/IntegerRules.h"
+#include "system/IntegerRules.h"
 
 #include "fuzz/FuzzCheck.h"
 

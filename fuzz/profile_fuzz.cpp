@@ -3,7 +3,7 @@
 // kept (the line is changed in its place, or one line is added, or a new section of two lines goes
 // at the end, and a last line without a line end may get one); every other key reads the same.
 
-#include "platform/ProfileFile.h"
+#include "system/ProfileFile.h"
 
 #include "fuzz/FuzzCheck.h"
 

@@ -3,7 +3,7 @@
 // The bytes go in as the sound service takes a play request too: with the size the caller knows,
 // and, where the header claims no more than the bytes hold, with the header as the only bound.
 
-#include "platform/RiffWave.h"
+#include "sound/RiffWave.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // Usage: make_icons <theme folder> <icon name>
 // writes <theme folder>/<size>x<size>/apps/<icon name>.png for each size a desktop asks for.
 
-#include "platform/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QDir>
 #include <QImage>

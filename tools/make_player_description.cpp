@@ -3,9 +3,9 @@
 //   make_player_description <error.wav> <output.bin>
 
 #include "components/WavePlay.h"
-#include "platform/MemoryStream.h"
-#include "platform/SoundService.h"
-#include "platform/StoredDescription.h"
+#include "sound/SoundService.h"
+#include "streaming/MemoryStream.h"
+#include "streaming/StoredDescription.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "wordlist/WordListMaker.h"
 
-#include "platform/Cp1250.h"
+#include "system/Cp1250.h"
 
 #include <QStringDecoder>
 #include <QStringList>

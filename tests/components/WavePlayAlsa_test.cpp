@@ -1,8 +1,8 @@
 #include "components/WavePlay.h"
 
-#include "platform/MemoryStream.h"
-#include "platform/SoundService.h"
-#include "platform/StoredDescription.h"
+#include "sound/SoundService.h"
+#include "streaming/MemoryStream.h"
+#include "streaming/StoredDescription.h"
 
 #include "AllocationCounter.h"
 #include "AlsaFileDevice.h"

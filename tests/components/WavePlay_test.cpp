@@ -1,7 +1,7 @@
 #include "components/WavePlay.h"
 
-#include "platform/MemoryStream.h"
-#include "platform/StoredDescription.h"
+#include "streaming/MemoryStream.h"
+#include "streaming/StoredDescription.h"
 
 #include "RecordingSoundService.h"
 #include "WaveFiles.h"

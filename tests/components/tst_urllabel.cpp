@@ -1,6 +1,6 @@
 #include "components/UrlLabel.h"
 
-#include "platform/AddressOpener.h"
+#include "system/AddressOpener.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #include "components/WavePlay.h"
 
-#include "platform/SoundService.h"
+#include "sound/SoundService.h"
 
 #include <QApplication>
 #include <QLineEdit>

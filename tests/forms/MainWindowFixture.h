@@ -4,9 +4,9 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
-#include "platform/MessageBox.h"
-#include "platform/Modal.h"
-#include "platform/ProgramPaths.h"
+#include "system/ProgramPaths.h"
+#include "widgets/MessageBox.h"
+#include "widgets/Modal.h"
 
 #include "ProgramForms.h"
 #include "RecordingSoundService.h"

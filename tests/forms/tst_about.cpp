@@ -2,8 +2,8 @@
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "platform/AddressOpener.h"
-#include "platform/MessageBox.h"
+#include "system/AddressOpener.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,9 +6,9 @@
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "platform/AddressOpener.h"
-#include "platform/Gauge.h"
-#include "platform/SpinEdit.h"
+#include "system/AddressOpener.h"
+#include "widgets/Gauge.h"
+#include "widgets/SpinEdit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -5,9 +5,9 @@
 
 #include "MainWindowFixture.h"
 
-#include "platform/Cp1250.h"
-#include "platform/Fonts.h"
-#include "platform/SpinEdit.h"
+#include "system/Cp1250.h"
+#include "widgets/Fonts.h"
+#include "widgets/SpinEdit.h"
 
 #include <QApplication>
 #include <QFontDatabase>

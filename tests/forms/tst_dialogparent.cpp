@@ -5,7 +5,7 @@
 
 #include "MainWindowFixture.h"
 
-#include "platform/Modal.h"
+#include "widgets/Modal.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,11 +2,11 @@
 
 #include "core/LineGenerator.h"
 #include "core/TypingExercise.h"
-#include "platform/Cp1250.h"
-#include "platform/Fonts.h"
-#include "platform/Gauge.h"
-#include "platform/KeyCodes.h"
-#include "platform/SpinEdit.h"
+#include "system/Cp1250.h"
+#include "system/KeyCodes.h"
+#include "widgets/Fonts.h"
+#include "widgets/Gauge.h"
+#include "widgets/SpinEdit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "forms/Unit3.h"
 
-#include "platform/Fonts.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QLabel>

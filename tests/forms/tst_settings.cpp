@@ -1,8 +1,8 @@
 #include "forms/Unit2.h"
-#include "platform/Fonts.h"
-#include "platform/MessageBox.h"
-#include "platform/ProgramPaths.h"
-#include "platform/SpinEdit.h"
+#include "system/ProgramPaths.h"
+#include "widgets/Fonts.h"
+#include "widgets/MessageBox.h"
+#include "widgets/SpinEdit.h"
 
 #include "TempDirectory.h"
 

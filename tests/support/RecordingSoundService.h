@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoundService.h"
+#include "sound/SoundService.h"
 
 #include <cstddef>
 #include <functional>

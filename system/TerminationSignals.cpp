@@ -1,0 +1,86 @@
+#include "system/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's write end, for the handler; -1 while no object exists.
+volatile std::sig_atomic_t writeEnd = -1;
+// The handlers found before ours, given back at the end.
+struct sigaction previous[std::size(kSignals)];
+
+extern "C" void onTerminationSignal(int signalNumber)
+{
+    // Only async-signal-safe calls here: write(), with errno kept for the code it interrupted.
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signalNumber);
+    const int fd = writeEnd;
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (writeEnd >= 0)
+        throw std::logic_error("TerminationSignals exists already");
+    // Non-blocking both ways: a full pipe must not stop the handler, and the reader empties it.
+    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("no pipe for the termination signals");
+    writeEnd = m_pipe[1];
+    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], nullptr, &previous[i]);
+    arm();
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &previous[i], nullptr);
+    writeEnd = -1;
+    delete m_notifier;
+    ::close(m_pipe[0]);
+    ::close(m_pipe[1]);
+}
+
+void TerminationSignals::arm()
+{
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // SA_RESTART: the signal must not make a system call of the interrupted code fail.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signalNumber : kSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+void TerminationSignals::readPipe()
+{
+    unsigned char bytes[16];
+    ssize_t got;
+    while ((got = ::read(m_pipe[0], bytes, sizeof bytes)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // EAGAIN: the pipe is empty
+        }
+        for (ssize_t i = 0; i < got; ++i)
+            Q_EMIT received(bytes[i]);
+    }
+}

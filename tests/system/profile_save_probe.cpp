@@ -1,0 +1,45 @@
+// Saves the two settings the way the settings dialog does when the program ends: under the
+// settings lock, "Lines" and then "Case". The fault tests run it under strace and kill it at
+// chosen system calls.
+//
+//   profile_save_probe <settings file> <lines> <case> [named]
+//
+// With "named", the temporary files are named ones, as on a file system without unnamed files.
+//
+// Exit codes: 0 saved, 1 the save raised an I/O error (its message goes to the standard error),
+// 2 wrong arguments.
+
+#include "core/IoError.h"
+#include "system/ProfileFile.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[4]) == "named")
+        setUnnamedTemporaryFilesForTesting(false);
+    else if (argc != 4)
+        return 2;
+    // The tests count the system calls after this one: what comes before is the program's start.
+    const int marker = ::open("/vetrink-save-starts-here", O_RDONLY | O_CLOEXEC);
+    if (marker >= 0)
+        ::close(marker);
+
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    try {
+        const TIniFileLock lock(path, TIniFileLock::Mode::Write);
+        TIniFile ini(path);
+        ini.WriteInteger("Settings", "Lines", std::atoi(argv[2]));
+        ini.WriteBool("Settings", "Case", std::atoi(argv[3]) != 0);
+    } catch (const IoError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "widgets/DialogForm.h"
+
+#include "widgets/Fonts.h"
+
+#include <QAccessible>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(caption);
+    setFixedSize(clientWidth, clientHeight);
+    setFont(windowsFont("MS Sans Serif", 11));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+}
+
+void TDialogForm::setVisible(bool visible)
+{
+    if (visible)
+        prepareOnce();
+    QDialog::setVisible(visible);
+}
+
+void TDialogForm::prepareAtOnceForScreenReader()
+{
+    if (QAccessible::isActive())
+        prepareOnce();
+}
+
+void TDialogForm::prepareOnce()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    prepareFirstShow();
+}
+
+// QDialog maps Escape to reject(); here Escape has no binding, so reject() does nothing.
+void TDialogForm::reject() { }
+
+void TDialogForm::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the button that has the focus and nothing else.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+// The close box ends the modal showing directly, since reject() is no way out here.
+void TDialogForm::closeEvent(QCloseEvent* event)
+{
+    done(QDialog::Rejected);
+    event->accept();
+}
+
+void TDialogForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* desktop = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(desktop->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

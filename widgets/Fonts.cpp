@@ -1,0 +1,303 @@
+#include "widgets/Fonts.h"
+
+#include "system/Cp1250.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <fontconfig/fontconfig.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// What Qt's line edit keeps clear between its contents rectangle and its text, at either side.
+constexpr int kLineEditHorizontalMargin = 2;
+
+// The printable characters of code page 1250: every byte from the space up, less DEL and the C1
+// controls that its five undefined bytes decode to.
+const QString& printableCp1250()
+{
+    static const QString characters = [] {
+        std::string bytes;
+        for (int byte = 0x20; byte <= 0xFF; ++byte)
+            bytes += static_cast<char>(byte);
+        QString text = fromCp1250(bytes);
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        return text;
+    }();
+    return characters;
+}
+
+// The width, in pixels, that a one-line edit box gives its text before it scrolls it sideways:
+// the style's contents rectangle less the box's text margins and the margin Qt's line edit keeps
+// clear at either side.
+int textAreaWidth(const QLineEdit& edit)
+{
+    // The frame option as the line edit makes it for its own painting.
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth = edit.hasFrame()
+        ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+        : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                               .marginsRemoved(edit.textMargins());
+    return contents.width() - 2 * kLineEditHorizontalMargin;
+}
+
+// What a face's own tables tell of its printable characters of code page 1250, where the face
+// holds every one of them and gives them all one advance, as a fixed-pitch face does.
+struct SharedAdvance {
+    int unitsPerEm = 0;
+    int advance = 0; // in font units
+    int inkRight = 0; // the right edge of the box around every glyph of the face, in font units
+    QRawFont raw; // the face at the height the tables were read at
+    QList<quint32> samples; // the glyphs of "M", "i" and "W"
+};
+
+int tableWord(const QByteArray& table, qsizetype offset)
+{
+    return (static_cast<unsigned char>(table[offset]) << 8)
+        | static_cast<unsigned char>(table[offset + 1]);
+}
+
+std::optional<SharedAdvance> sharedAdvance(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return std::nullopt;
+    // A character the face lacks is drawn by another face, with an advance of its own.
+    const QList<quint32> glyphs = raw.glyphIndexesForString(printableCp1250());
+    if (glyphs.size() != printableCp1250().size() || glyphs.contains(0U))
+        return std::nullopt;
+    // The font header, the horizontal header and the horizontal metrics of an OpenType face:
+    // glyphs past the last of the metrics' advances share that last one.
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    if (head.size() < 54 || hhea.size() < 36)
+        return std::nullopt;
+    const int advances = tableWord(hhea, 34);
+    if (advances == 0 || hmtx.size() < 4 * qsizetype(advances))
+        return std::nullopt;
+    int advance = -1;
+    for (const quint32 glyph : glyphs) {
+        const int own = tableWord(hmtx, 4 * qsizetype(std::min<quint32>(glyph, advances - 1)));
+        if (advance >= 0 && own != advance)
+            return std::nullopt;
+        advance = own;
+    }
+    const int unitsPerEm = tableWord(head, 18);
+    if (unitsPerEm == 0)
+        return std::nullopt;
+    return SharedAdvance{unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40)), raw,
+        raw.glyphIndexesForString(QStringLiteral("MiW"))};
+}
+
+// Whether `count` characters of a face with one shared advance are surely too wide for `area` at
+// `pixels`, told from the face at another height made to this one: no font engine of Qt's own is
+// made for a height that is then not kept. False where it cannot tell.
+bool surelyTooWide(const std::optional<SharedAdvance>& shared, int pixels, int count, int area)
+{
+    if (!shared)
+        return false;
+    QRawFont raw = shared->raw;
+    raw.setPixelSize(pixels);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(shared->samples);
+    if (advances.size() != 3 || advances[1].x() != advances[0].x()
+        || advances[2].x() != advances[0].x())
+        return false;
+    return qRound(count * advances[0].x()) + 1 > area;
+}
+
+// How far, in pixels, hinting may move a glyph's ink and advance from what the tables give: the
+// ink's edge is rounded out to a whole pixel and the advance rounded to one.
+constexpr qreal kHintingSlack = 2;
+
+// Whether `count` characters of a face with one shared advance fit in `area`, where that is sure
+// without looking at each character: the line is measured from one character, as the line edit
+// lays it out, and the ink past an advance is bounded by the face's box. Nothing where the bound
+// leaves it open or where hinting has not kept the one advance.
+std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& shared,
+    const QFont& font, const QFontMetricsF& metrics, int count, int area)
+{
+    if (!shared)
+        return std::nullopt;
+    const qreal advance = metrics.horizontalAdvance(u'M');
+    if (metrics.horizontalAdvance(u'i') != advance || metrics.horizontalAdvance(u'W') != advance)
+        return std::nullopt;
+    const qreal line = metrics.horizontalAdvance(QString(count, u'M'));
+    if (qRound(line) + 1 > area)
+        return false;
+    const qreal overhang = std::max(0, shared->inkRight - shared->advance) * qreal(font.pixelSize())
+            / shared->unitsPerEm
+        + kHintingSlack;
+    if (line + overhang <= area)
+        return true;
+    return std::nullopt;
+}
+
+// Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
+// edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
+// last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
+// area is cut off.
+bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area,
+    const std::optional<SharedAdvance>& shared)
+{
+    const QFontMetricsF metrics(font, &edit);
+    if (const std::optional<bool> sure = fitBySharedAdvance(shared, font, metrics, count, area))
+        return *sure;
+    const QString& characters = printableCp1250();
+    QChar widest = u' ';
+    qreal advance = 0;
+    for (const QChar c : characters) {
+        const qreal width = metrics.horizontalAdvance(c);
+        if (width > advance) {
+            advance = width;
+            widest = c;
+        }
+    }
+    // The string's own advance, as the line edit lays it out.
+    const qreal line = metrics.horizontalAdvance(QString(count, widest));
+    if (qRound(line) + 1 > area)
+        return false;
+    // The ink of every letter is looked at only at a height whose advances fit.
+    qreal overhang = 0;
+    for (const QChar c : characters)
+        overhang = std::max(overhang, -metrics.rightBearing(c));
+    return line + overhang <= area;
+}
+
+} // namespace
+
+bool faceInstalled(const QString& family)
+{
+    static const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
+}
+
+QFont windowsFont(const char* family, int pixels)
+{
+    // A name the system lacks is left out: Qt would look for a stand-in for it through the whole
+    // font configuration before it took the next name.
+    const QString windowsFamily = QString::fromLatin1(family);
+    QStringList families;
+    if (faceInstalled(windowsFamily))
+        families << windowsFamily;
+    QFont font;
+    if (std::strcmp(family, "Courier New") == 0) {
+        families << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
+        font.setStyleHint(QFont::TypeWriter);
+    } else {
+        families << QStringLiteral("Liberation Sans");
+    }
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont fittedFont(const QLineEdit& edit, QFont font, int count)
+{
+    // The last fit made: the main window's two boxes share face, size and width, and the second
+    // takes the first one's height without measuring again.
+    struct Fit {
+        QString face; // the font's key and its list of faces
+        int count = 0;
+        int area = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        qreal pixelRatio = 0;
+        int pixels = 0;
+    };
+    static Fit last;
+
+    const int area = textAreaWidth(edit);
+    const QString face = font.key() + u'|' + font.families().join(u',');
+    const bool same = last.face == face && last.count == count && last.area == area
+        && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
+        && last.pixelRatio == edit.devicePixelRatioF();
+    if (!same) {
+        // The tables are read from the face one pixel below the given height, where the fixed-pitch
+        // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
+        // read with, and the given height is judged without an engine of its own where it is
+        // surely too wide.
+        const int given = font.pixelSize();
+        QFont below = font;
+        below.setPixelSize(std::max(1, given - 1));
+        const std::optional<SharedAdvance> shared = sharedAdvance(below);
+        for (int pixels = given; pixels > 1; --pixels) {
+            font.setPixelSize(pixels);
+            if (pixels == given && surelyTooWide(shared, pixels, count, area))
+                continue;
+            if (charactersFit(font, edit, count, area, shared))
+                break;
+        }
+        last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
+            font.pixelSize()};
+    }
+    font.setPixelSize(last.pixels);
+    return font;
+}
+
+TFormFontScope::TFormFontScope(const QFont& font)
+    : m_saved(QApplication::font())
+{
+    QApplication::setFont(font);
+}
+
+TFormFontScope::~TFormFontScope()
+{
+    QApplication::setFont(m_saved);
+}
+
+void moveOffProcessor(int cpu)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0
+        || !CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(cpu, &allowed);
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+TFontConfigurationReader::TFontConfigurationReader()
+    : m_reader([maker = ::sched_getcpu()] {
+        ::pthread_setname_np(::pthread_self(), "vetrink-fonts");
+        // Left on the program's processor, the two threads would only take turns on it.
+        moveOffProcessor(maker);
+        // What it reads stays fontconfig's own, for Qt to take up; a failure leaves Qt to try
+        // again itself.
+        FcInit();
+    })
+{ }
+
+TFontConfigurationReader::~TFontConfigurationReader()
+{
+    wait();
+}
+
+void TFontConfigurationReader::wait()
+{
+    if (m_reader.joinable())
+        m_reader.join();
+}

@@ -1,0 +1,90 @@
+#include "widgets/Gauge.h"
+
+#include "widgets/Accessibility.h"
+
+#include <QAccessible>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// The text is drawn in the opposite of the colour it stands on, so it reads on both parts.
+QColor inverted(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return QColor(255 - rgb.red(), 255 - rgb.green(), 255 - rgb.blue());
+}
+
+} // namespace
+
+TGauge::TGauge(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    renewAccessibleInterface(this);
+}
+
+void TGauge::setProgress(int value)
+{
+    value = std::clamp(value, MinValue, MaxValue);
+    if (value == m_progress)
+        return;
+    m_progress = value;
+    update();
+    QAccessibleValueChangeEvent event(this, m_progress);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString TGauge::percentText() const
+{
+    const int percent = (m_progress - MinValue) * 100 / (MaxValue - MinValue);
+    return QString::number(percent) + QLatin1Char('%');
+}
+
+void TGauge::setForeColor(const QColor& color)
+{
+    m_foreColor = color;
+    update();
+}
+
+void TGauge::setBackColor(const QColor& color)
+{
+    m_backColor = color;
+    update();
+}
+
+QSize TGauge::sizeHint() const
+{
+    return {177, 17};
+}
+
+void TGauge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect whole = rect();
+    painter.fillRect(whole, Qt::black);
+    const QRect inner = whole.adjusted(1, 1, -1, -1);
+    if (inner.isEmpty())
+        return;
+
+    const int barWidth = inner.width() * (m_progress - MinValue) / (MaxValue - MinValue);
+    const QRect bar(inner.left(), inner.top(), barWidth, inner.height());
+    const QRect ground(
+        inner.left() + barWidth, inner.top(), inner.width() - barWidth, inner.height());
+    painter.fillRect(ground, m_backColor);
+    painter.fillRect(bar, m_foreColor);
+
+    const QString text = percentText();
+    painter.setFont(font());
+    for (const auto& [part, ink] :
+        {std::pair{ground, inverted(m_backColor)}, std::pair{bar, inverted(m_foreColor)}}) {
+        if (part.isEmpty())
+            continue;
+        painter.setClipRect(part);
+        painter.setPen(ink);
+        painter.drawText(inner, Qt::AlignCenter, text);
+    }
+}
