@@ -199,7 +199,6 @@ void TMainWnd::buildUi()
     WavePly = std::make_unique<TWavePlayer>(nullptr);
     WavePly->setName("WavePly");
     readComponentFromResource(*WavePly, QStringLiteral(":/components/MainWnd.WavePly.bin"));
-    TWavePlayer::prepareAtFirstKey(*this);
 
     Predloha->installEventFilter(this);
     Text->installEventFilter(this);

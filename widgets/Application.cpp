@@ -17,12 +17,6 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    // The icon is drawn, and sent to the display with each window, once the first window has been
-    // painted: before, it would come ahead of the first frame. Every window without an icon of its
-    // own takes the application's, and the desktop shows it as soon as it is set.
-    afterFirstEvent(
-        *this, QEvent::Paint, [](const QWidget&) { return true; },
-        [] { QApplication::setWindowIcon(programWindowIcon()); });
     // A focused edit box left alone stops blinking, so the idle program does not wake.
     new CursorBlinkTimeout(this);
 #ifndef QT_NO_SESSIONMANAGER
@@ -54,6 +48,13 @@ void TApplication::setTitle(const QString& title)
 QString TApplication::title() const
 {
     return applicationName();
+}
+
+void TApplication::setIconAfterFirstFrame()
+{
+    afterFirstEvent(
+        *this, QEvent::Paint, [](const QWidget&) { return true; },
+        [] { QApplication::setWindowIcon(programWindowIcon()); });
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

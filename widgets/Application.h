@@ -22,6 +22,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The icon is drawn, and sent to the display with each window, once the first window has
+    // been painted: before, it would come ahead of the first frame. Every window without an icon
+    // of its own takes the application's, and the desktop shows it as soon as it is set.
+    void setIconAfterFirstFrame();
+
     // From now on SIGTERM, SIGINT and SIGHUP end the program through endSession(), with the exit
     // code 0: what a session manager, `systemd --user` or a terminal asks for then is what the
     // close box of `mainWindow` does, so everything that happens at the end still happens.

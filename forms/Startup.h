@@ -1,0 +1,62 @@
+#pragma once
+
+// How the program starts, and what it puts off until the user sees the main window. main() makes
+// a TStartup before anything else and takes these steps in this order; each holds to its rule.
+//
+// 1. The system's font configuration is read on a thread of its own (TFontConfigurationReader)
+//    while the application object connects to its display: the reading takes longer than
+//    anything else before the first font. The reader leaves the processor of the thread that
+//    made it, or the scheduler may leave both on one processor, taking turns. Rule: no font may
+//    be asked for before beginForms() has waited for the reader, or Qt reads the configuration a
+//    second time, on the program's own thread.
+// 2. The four forms are made between beginForms() and formsMade() in the forms' font (a
+//    TFormFontScope), so that no face is loaded that the forms do not draw; the boxes' font is
+//    fitted from the face's own tables (fittedFont).
+// 3. The event loop shows the main window, centred before it is made on the display
+//    (TMainWnd::setVisible), so that nothing waits on the display before the first frame.
+// 4. After the first frame the application's icon is drawn and sent with the windows
+//    (TApplication::setIconAfterFirstFrame).
+// 5. At the first key pressed in the main window, the sound device is opened in the background
+//    (TWavePlayer::prepareAtFirstKey): a program only started and looked at loads none of the
+//    sound libraries, and the first wrong key, released a tenth of a second later, finds the
+//    device open.
+//
+// With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
+// time since main began and what each step took.
+
+#include "widgets/Fonts.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
+
+class StartupTrace;
+class TApplication;
+class QWidget;
+
+class TStartup {
+public:
+    // Starts the clock and the font configuration reader (step 1): make it before the application.
+    TStartup();
+    ~TStartup();
+    TStartup(const TStartup&) = delete;
+    TStartup& operator=(const TStartup&) = delete;
+
+    // The application object has connected to its display.
+    void applicationMade(TApplication& application);
+    // Waits for the font configuration and makes the forms' font the application's until
+    // formsMade() (step 2).
+    void beginForms();
+    // Ends a step of the start, for the trace.
+    void mark(const char* step);
+    // The forms are made: the application's font is its own again, what comes after the first
+    // frame and at the first key is set up (steps 4 and 5), and the trace watches for the first
+    // paint of `mainWindow`.
+    void formsMade(TApplication& application, QWidget& mainWindow);
+
+private:
+    QElapsedTimer m_clock;
+    TFontConfigurationReader m_fontConfiguration;
+    std::optional<TFormFontScope> m_formFont;
+    StartupTrace* m_trace = nullptr;
+};
