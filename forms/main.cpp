@@ -13,9 +13,13 @@
 
 // The program file's version record: what a file's properties show on the desktop the forms were
 // first drawn for, kept here as a section of its own (`readelf -p .vetrink.version vetrink`).
-// Language 0x041B is Slovak, in code page 1250.
+// Language 0x041B is Slovak, in code page 1250. The product version is the project's version
+// (CMakeLists.txt) with a fourth field of 0; the file version is the program file's own constant,
+// which the application reports as its version too.
+#define VETRINK_FILE_VERSION "0.6.0.1"
 [[gnu::used, gnu::section(".vetrink.version")]] extern const char kVersionRecord[]
-    = "Language=041B\0CodePage=1250\0FileVersion=0.6.0.1\0ProductVersion=1.0.0.0\0"
+    = "Language=041B\0CodePage=1250\0FileVersion=" VETRINK_FILE_VERSION
+      "\0ProductVersion=" VETRINK_PRODUCT_VERSION "\0"
       "ProductName=Vetrink\0FileDescription=Benchmark strojopisu :)";
 
 namespace {
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     startup.applicationMade(application);
     application.setTitle(QStringLiteral("Vetrink"));
-    application.setApplicationVersion(QStringLiteral("0.6.0.1"));
+    application.setApplicationVersion(QStringLiteral(VETRINK_FILE_VERSION));
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
 
