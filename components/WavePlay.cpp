@@ -1,3 +1,5 @@
+// The sound player: playing and stopping its sound, and storing the sound with its form.
+
 #include "components/WavePlay.h"
 
 #include "sound/SoundService.h"

@@ -1,3 +1,6 @@
+// The sound player component (TWavePlayer): one WAVE sound stored with its form and played by
+// the program's sound service, such as the main window's error sound.
+
 #pragma once
 
 #include "streaming/Component.h"

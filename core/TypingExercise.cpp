@@ -1,3 +1,5 @@
+// The rules of a typing exercise: strokes and errors, the clock, speed, accuracy and results.
+
 #include "core/TypingExercise.h"
 
 #include "core/ExerciseWindow.h"

@@ -1,3 +1,6 @@
+// The main window (TMainWnd): building its controls and menu, passing its events to the typing
+// exercise, and the window operations the exercise calls.
+
 #include "forms/Unit1.h"
 
 #include "components/WavePlay.h"

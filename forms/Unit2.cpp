@@ -1,3 +1,5 @@
+// The settings dialog (TSettings): its controls, and reading and writing vetrink.ini.
+
 #include "forms/Unit2.h"
 
 #include "forms/PlaceTable.h"

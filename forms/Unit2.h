@@ -1,3 +1,6 @@
+// The settings dialog (TSettings): how many lines an exercise has and the case of the words'
+// first letters, kept in the settings file.
+
 #pragma once
 
 #include "widgets/DialogForm.h"

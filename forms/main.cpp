@@ -1,3 +1,6 @@
+// The program's start and end: the version record, making the four forms, the event loop, and
+// destroying the forms, which writes the settings.
+
 #include "forms/Startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"

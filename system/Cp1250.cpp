@@ -1,3 +1,5 @@
+// The code page 1250 tables, built once from Qt's windows-1250 decoder, and the conversions.
+
 #include "system/Cp1250.h"
 
 #include <QString>

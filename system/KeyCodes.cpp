@@ -1,3 +1,5 @@
+// The table that maps Qt keys to Windows virtual-key codes.
+
 #include "system/KeyCodes.h"
 
 #include "core/VirtualKeys.h"

@@ -1,3 +1,6 @@
+// The profile file's text rules, its safe rewrite (written aside and renamed, or in place) and
+// the lock file beside it.
+
 #include "system/ProfileFile.h"
 
 #include "core/IoError.h"

@@ -1,3 +1,6 @@
+// The settings file: reading and writing keys of a profile (INI) file so that every other byte
+// of the file survives a write, with the lock that keeps two programs from mixing their writes.
+
 #pragma once
 
 #include <QString>

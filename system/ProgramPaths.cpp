@@ -1,3 +1,5 @@
+// Finding the running program's directory, through /proc/self/exe before the application exists.
+
 #include "system/ProgramPaths.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// Where the program's own files lie: its directory, and the settings file vetrink.ini beside it.
+
 #pragma once
 
 class QString;

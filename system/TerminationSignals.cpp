@@ -1,3 +1,5 @@
+// The signal handlers and the pipe that carry SIGTERM, SIGINT and SIGHUP into the event loop.
+
 #include "system/TerminationSignals.h"
 
 #include <QSocketNotifier>

@@ -1,3 +1,6 @@
+// Ending the program cleanly on SIGTERM, SIGINT or SIGHUP: TerminationSignals turns them into a
+// Qt signal on the user-interface thread.
+
 #pragma once
 
 #include <QObject>

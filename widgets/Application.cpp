@@ -1,3 +1,5 @@
+// The application object: its title, the last guard for escaped errors, the session's end.
+
 #include "widgets/Application.h"
 
 #include "system/TerminationSignals.h"

@@ -1,3 +1,6 @@
+// The program's application object (TApplication): its title, the error box for an error no
+// handler caught, the icon after the first frame, and the end of the desktop session.
+
 #pragma once
 
 #include <QApplication>

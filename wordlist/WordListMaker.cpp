@@ -1,3 +1,5 @@
+// Making a word list from UTF-8 text: lines or running text, the case, code page 1250, problems.
+
 #include "wordlist/WordListMaker.h"
 
 #include "system/Cp1250.h"

@@ -1,3 +1,6 @@
+// Turning UTF-8 text into a word list in the program's format (makeWordList), for
+// vetrink-slovnik.
+
 #pragma once
 
 #include <QString>
