@@ -1,4 +1,4 @@
-// The code page 1250 tables, built once from Qt's windows-1250 decoder, and the conversions.
+// Code page 1250 as a constant table, and the conversions both ways.
 
 #include "system/Cp1250.h"
 
