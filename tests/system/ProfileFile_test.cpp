@@ -349,7 +349,8 @@ void PrintTo(const WriteRow& row, std::ostream* out)
 
 class WriteTest : public testing::TestWithParam<WriteRow> { };
 
-// Writes "Lines" and then "Case", as the program does when it ends.
+// Writes "Lines" and then "Case", as the program does when it ends: one key at a time, and both
+// with one change of the file, which must give the same bytes.
 TEST_P(WriteTest, ChangesOnlyTheTwoKeys)
 {
     const WriteRow& row = GetParam();
@@ -357,10 +358,15 @@ TEST_P(WriteTest, ChangesOnlyTheTwoKeys)
     const std::string path = dir.file("vetrink.ini");
     writeBytes(path, row.before);
     TIniFile ini = iniAt(path);
+    ini.WriteValues(
+        "Settings", {{"Lines", std::to_string(row.lines)}, {"Case", row.upperCase ? "1" : "0"}});
+    EXPECT_EQ(readBytes(path), row.after);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+
+    writeBytes(path, row.before);
     ini.WriteInteger("Settings", "Lines", row.lines);
     ini.WriteBool("Settings", "Case", row.upperCase);
     EXPECT_EQ(readBytes(path), row.after);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
 }
 
 // clang-format off
@@ -398,7 +404,18 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"a last line ending in CR gets a CR LF",
         "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\r\r\nCase=1\n"},
     WriteRow{"a commented key is not the key",
-        "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"}));
+        "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"},
+    // What an in-place rewrite killed before its cut leaves: a tab and spaces at the very end.
+    WriteRow{"padding behind the last line end goes",
+        "[Settings]\r\nLines=5\r\nCase=0\r\n\t      ", 6, true,
+        "[Settings]\r\nLines=6\r\nCase=1\r\n"},
+    WriteRow{"padding on a last line without line end goes",
+        "[Settings]\nCase=0\nLines=-2147483647\t  ", 6, true, "[Settings]\nCase=1\nLines=6"},
+    WriteRow{"padding of one byte goes", "[Settings]\nLines=5\nCase=1\n\t", 5, true,
+        "[Settings]\nLines=5\nCase=1\n"},
+    WriteRow{"blank lines and blanks of the file's own stay",
+        "[Settings]\r\nLines=5\r\n\r\n \r\n\t\r\n  ", 6, true,
+        "[Settings]\r\nLines=6\r\nCase=1\r\n\r\n \r\n\t\r\n  "}));
 // clang-format on
 
 TEST(ProfileFileWrite, KeepsPermissionsAndWritesThroughLinks)
@@ -464,6 +481,51 @@ TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
         EXPECT_EQ(std::string(error.what()),
             "Unable to write to "
                 + (fs::current_path() / "no-such-directory-here/vetrink.ini").string());
+    }
+}
+
+// A settings file of the bound is read and written; one byte over it is neither: every key reads
+// as its default and a write is refused with the path, the file left byte for byte. A write that
+// would take a file over the bound is refused too.
+TEST(ProfileFileBound, AFileOverTheBoundIsNeitherReadNorWritten)
+{
+    static_assert(kMaxProfileFileSize == 1024 * 1024);
+    const std::string pair = "[Settings]\r\nLines=5\r\nCase=0\r\n";
+    const auto ofSize = [&](std::size_t size) {
+        return pair + ";" + std::string(size - pair.size() - 3, 'x') + "\r\n";
+    };
+    struct Row {
+        const char* name;
+        std::size_t size;
+        std::int32_t written;
+        bool read;
+        bool refused;
+    };
+    for (const Row& row : {Row{"at the bound", kMaxProfileFileSize, 7, true, false},
+             Row{"one byte over the bound", kMaxProfileFileSize + 1, 7, false, true},
+             Row{"at the bound, growing past it", kMaxProfileFileSize, -2147483647, true, true}}) {
+        SCOPED_TRACE(row.name);
+        ScratchDirectory dir;
+        const std::string path = dir.file("vetrink.ini");
+        const std::string original = ofSize(row.size);
+        ASSERT_EQ(original.size(), row.size);
+        writeBytes(path, original);
+
+        const TIniFile ini = iniAt(path);
+        EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), row.read ? 5 : 10);
+        EXPECT_EQ(ini.ReadBool("Settings", "Case", true), !row.read);
+        try {
+            iniAt(path).WriteInteger("Settings", "Lines", row.written);
+            EXPECT_FALSE(row.refused) << "the write succeeded";
+            EXPECT_EQ(readBytes(path),
+                withProfileValue(original, "Settings", "Lines", std::to_string(row.written)));
+        } catch (const IoError& error) {
+            EXPECT_TRUE(row.refused) << error.what();
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+            EXPECT_EQ(error.code(), EFBIG);
+            EXPECT_TRUE(readBytes(path) == original) << "the file changed";
+        }
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
     }
 }
 
@@ -903,28 +965,27 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         fs::permissions(dir.path(), fs::perms(0555));
     }
 
-    // The three states a save passes through, each a whole file.
-    const std::string afterLines
-        = withProfileValue(row.before, "Settings", "Lines", std::to_string(row.lines));
-    const std::string afterBoth
-        = withProfileValue(afterLines, "Settings", "Case", row.upperCase ? "1" : "0");
+    // The two states a save may leave, each a whole file: the old pair or the new, never the one
+    // key changed without the other.
+    const std::string afterBoth = withProfileValue(
+        withProfileValue(row.before, "Settings", "Lines", std::to_string(row.lines)), "Settings",
+        "Case", row.upperCase ? "1" : "0");
+    const auto pairOf = [](const std::string& bytes) {
+        return std::pair(
+            profileValue(bytes, "Settings", "Lines"), profileValue(bytes, "Settings", "Case"));
+    };
     const auto readsAsOneOf
         = [&](const std::string& bytes, const std::vector<std::string>& states) {
               for (const std::string& state : states) {
                   if (bytes == state)
                       return true;
                   // Rewritten in place, a shorter content is padded to the old length before the
-                  // cut.
+                  // cut: a tab, then spaces, at the very end.
                   if (row.inPlace && bytes.size() > state.size() && bytes.starts_with(state)
-                      && bytes.find_first_not_of(" \r\n", state.size()) == std::string::npos) {
-                      bool same = true;
-                      for (const char* key : {"Lines", "Case", "Mine"})
-                          same = same
-                              && profileValue(bytes, "Settings", key)
-                                  == profileValue(state, "Settings", key);
-                      if (same)
-                          return true;
-                  }
+                      && bytes[state.size()] == '\t'
+                      && bytes.find_first_not_of(' ', state.size() + 1) == std::string::npos
+                      && pairOf(bytes) == pairOf(state))
+                      return true;
               }
               return false;
           };
@@ -976,15 +1037,20 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         ++kills;
 
         const std::string bytes = readBytes(path);
-        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterLines, afterBoth})) << bytes;
+        const auto pair = pairOf(bytes);
+        EXPECT_TRUE(pair == pairOf(row.before) || pair == pairOf(afterBoth))
+            << "a torn pair: Lines=" << pair.first.value_or("(none)")
+            << " Case=" << pair.second.value_or("(none)");
+        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterBoth})) << bytes;
         const auto entries = dir.entries();
-        if (entries.size() > expectedEntries.size())
-            ++leftTemporaries;
+        leftTemporaries += int(std::count_if(entries.begin(), entries.end(),
+            [](const std::string& name) { return name.starts_with("vetrink.ini.new-"); }));
 
-        // What a kill in place left as padding stays as blank lines or blanks.
+        // The next save leaves the new content byte for byte: a temporary file and the padding of
+        // an in-place rewrite that a kill left go with it.
         const Ran next = runProgram(save, asNobody);
         EXPECT_EQ(next.status, 0) << next.errors;
-        EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
+        EXPECT_EQ(readBytes(path), afterBoth);
         EXPECT_EQ(dir.entries(), expectedEntries);
     }
     EXPECT_GE(kills, 6);
