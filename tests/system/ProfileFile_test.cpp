@@ -1,6 +1,7 @@
 #include "system/ProfileFile.h"
 
 #include "core/IoError.h"
+#include "system/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -658,6 +660,158 @@ TEST(ProfileFileWrite, RootWritesAReadOnlyFileAndKeepsItsMode)
     EXPECT_EQ(readBytes(path), "[Settings]\r\nLines=7\r\n");
     EXPECT_EQ(modeOf(path), 0444u);
 }
+
+// ---- Another user's file ---------------------------------------------------------------------
+
+// Accounts and groups of the table below, by number: the kernel needs no entry in /etc/passwd.
+constexpr uid_t kOwner = 61001;
+constexpr uid_t kOtherUser = 61002;
+constexpr gid_t kSharedGroup = 61101;
+constexpr gid_t kOwnersGroup = 61102;
+constexpr gid_t kOthersGroup = 61103;
+
+struct Ids {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups; // supplementary
+};
+
+// Runs `body` in a child process with the given ids (the test runs as root) and gives its exit
+// code and what it reported: the message of an error it raised, so that a failure shows it.
+struct ChildRun {
+    int code = -1;
+    std::string message;
+};
+
+ChildRun asUser(const Ids& ids, const std::function<void()>& body)
+{
+    int report[2];
+    if (::pipe(report) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        const auto say
+            = [&](const std::string& text) { (void)!::write(report[1], text.data(), text.size()); };
+        if (::setgroups(ids.groups.size(), ids.groups.data()) != 0 || ::setgid(ids.group) != 0
+            || ::setuid(ids.user) != 0) {
+            say(std::string("cannot take the ids: ") + std::strerror(errno));
+            ::_exit(90);
+        }
+        try {
+            body();
+        } catch (const IoError& error) {
+            say(std::string(error.what()) + " (" + std::strerror(error.code()) + ")");
+            ::_exit(1);
+        } catch (const std::exception& error) {
+            say(error.what());
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ChildRun run;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            run.message.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return run;
+}
+
+struct OwnerRow {
+    const char* name;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    gid_t folderGroup;
+    mode_t folderMode;
+    bool throughLink; // vetrink.ini a link to the file in a folder of its own
+    Ids writer;
+    bool replaced; // a new file (another inode) rather than the old one rewritten
+};
+
+void PrintTo(const OwnerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OwnerGroupModeTest : public testing::TestWithParam<OwnerRow> { };
+
+// Whoever writes and wherever the file lies, the save leaves the file's owner, group and mode as
+// they were and every other key in place: a replace that could not keep them gives way to the
+// rewrite in place.
+TEST_P(OwnerGroupModeTest, TheSaveKeepsOwnerGroupModeAndOtherKeys)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as the users and groups of this table";
+    const OwnerRow& row = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, row.folderGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+    const std::string file = (folder / (row.throughLink ? "real.ini" : "vetrink.ini")).string();
+    const std::string before = "; theirs\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n";
+    writeBytes(file, before);
+    ASSERT_EQ(::chown(file.c_str(), row.fileOwner, row.fileGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), row.fileMode), 0);
+    std::string path = file;
+    if (row.throughLink) {
+        // The link lies in a folder of the writer's group, beside nothing else.
+        const fs::path linkFolder = dir.path() / "mine";
+        fs::create_directory(linkFolder);
+        ASSERT_EQ(::chown(linkFolder.c_str(), 0, row.writer.group), 0);
+        ASSERT_EQ(::chmod(linkFolder.c_str(), 02775), 0);
+        path = (linkFolder / "vetrink.ini").string();
+        fs::create_symlink(file, path);
+    }
+    struct stat old { };
+    ASSERT_EQ(::stat(file.c_str(), &old), 0);
+
+    const ChildRun run = asUser(row.writer, [&] {
+        writeSettings(QString::fromStdString(path), {12, true});
+    });
+
+    ASSERT_EQ(run.code, 0) << run.message;
+    struct stat now { };
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+    EXPECT_EQ(now.st_ino != old.st_ino, row.replaced);
+    EXPECT_EQ(readBytes(file), "; theirs\r\n[Settings]\r\nLines=12\r\nCase=1\r\nMine=keep\r\n");
+    if (row.throughLink) {
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("vetrink.ini.new-"))
+            << entry.path();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Writers, OwnerGroupModeTest, testing::Values(
+    OwnerRow{"the owner, in the file's group", kOwner, kOwnersGroup, 0640, kOwnersGroup, 0775,
+        false, {kOwner, kOwnersGroup, {}}, true},
+    OwnerRow{"the owner, the file in another of its groups", kOwner, kSharedGroup, 0664,
+        kSharedGroup, 0775, false, {kOwner, kOwnersGroup, {kSharedGroup}}, true},
+    OwnerRow{"the owner, the file in a group it is not in", kOwner, kOthersGroup, 0604,
+        kOwnersGroup, 0777, false, {kOwner, kOwnersGroup, {}}, false},
+    OwnerRow{"the owner, in a set-group-ID folder of another group", kOwner, kOwnersGroup, 0644,
+        kSharedGroup, 02777, false, {kOwner, kOwnersGroup, {}}, true},
+    OwnerRow{"a member of the group, in a group-writable install folder", kOwner, kSharedGroup,
+        0660, kSharedGroup, 02775, false, {kOtherUser, kOthersGroup, {kSharedGroup}}, false},
+    OwnerRow{"a member of the group, through a link to the owner's file", kOwner, kSharedGroup,
+        0660, kSharedGroup, 0770, true, {kOtherUser, kOthersGroup, {kSharedGroup}}, false},
+    OwnerRow{"root, the file another user's", kOwner, kSharedGroup, 0660, kSharedGroup, 0755,
+        false, {0, 0, {}}, true}));
+// clang-format on
 
 // A temporary file "<name>.new-XXXXXX" whose writer was killed goes with the next write; one
 // whose writer still holds it, and names that only look alike, stay.
