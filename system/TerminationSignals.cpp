@@ -20,9 +20,6 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end, for the handler; -1 while no object exists.
 volatile std::sig_atomic_t writeEnd = -1;
-// The handlers found before ours, given back at the end.
-struct sigaction previous[std::size(kSignals)];
-
 // When the first signal since arm() came, in milliseconds of the monotonic clock; kNone before.
 // Lock-free atomics are what a signal handler may touch besides volatile sig_atomic_t.
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
@@ -76,15 +73,13 @@ TerminationSignals::TerminationSignals(QObject* parent)
     writeEnd = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], nullptr, &previous[i]);
     arm();
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &previous[i], nullptr);
+    // The handlers stay: the program is ending, and its last steps (the static destructors, the
+    // handlers run at exit) must not be cut short by a signal either.
     writeEnd = -1;
     delete m_notifier;
     ::close(m_pipe[0]);

@@ -22,7 +22,9 @@ class TerminationSignals : public QObject {
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
-    // Restores the handlers that were there before.
+    // Reports nothing from now on, but leaves the handlers in place: the object goes when the
+    // program ends, and a signal that comes then must not cut the rest of the end short. The
+    // grace still holds for a program stuck there.
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
