@@ -124,6 +124,16 @@ uninstall)
         fi
     done
     for folder in "${!folders[@]}"; do
+        # The settings file's lock holds nothing: it goes when it is empty and no running Vetrink
+        # holds it (the removal runs under the lock, so none can take it meanwhile).
+        lock="$folder/vetrink.ini.lock"
+        if [ -f "$lock" ] && [ ! -L "$lock" ]; then
+            if [ ! -s "$lock" ] && flock --nonblock --exclusive "$lock" rm -f -- "$lock"; then
+                echo "build.sh: removed the settings lock $lock"
+            else
+                echo "build.sh: kept $lock: it is not empty or a running Vetrink holds it"
+            fi
+        fi
         if ! rmdir -- "$folder" 2>/dev/null && [ -f "$folder/vetrink.ini" ]; then
             echo "build.sh: kept your settings in $folder/vetrink.ini"
         fi

@@ -1,4 +1,5 @@
 #include "forms/Unit2.h"
+#include "system/ProfileFile.h"
 #include "system/ProgramPaths.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBox.h"
@@ -256,6 +257,27 @@ private Q_SLOTS:
         QCOMPARE(m_boxes[0].buttons, MessageBox::Buttons::Ok);
         QCOMPARE(m_boxes[0].icon, MessageBox::Icon::Error);
         QVERIFY(!std::filesystem::exists(missing));
+    }
+
+    // A settings file one byte over the bound is not read, and at the end not written either:
+    // the dialog shows the defaults, the end shows the error box, and not a byte of it is lost.
+    void aFileOverTheBoundIsNeitherReadNorWritten()
+    {
+        std::string file = "[Settings]\r\nLines=5\r\nCase=0\r\n;";
+        file += std::string(kMaxProfileFileSize + 1 - file.size() - 2, 'x') + "\r\n";
+        QCOMPARE(file.size(), kMaxProfileFileSize + 1);
+        m_dir->write("vetrink.ini", file);
+        {
+            TSettings settings;
+            QCOMPARE(settings.TextLines->text(), QStringLiteral("10"));
+            QVERIFY(settings.Velke->isChecked());
+            settings.TextLines->setText(QStringLiteral("7"));
+        }
+        QCOMPARE(m_boxes.size(), std::size_t(1));
+        QCOMPARE(m_boxes[0].text,
+            QStringLiteral("Unable to write to ") + QString::fromStdString(iniPath().string())
+                + u'.');
+        QVERIFY(readFile(iniPath()) == file);
     }
 
     void keysAndClosing_data()
