@@ -119,9 +119,11 @@ void TSettings::FormCreate()
 
 void TSettings::FormDestroy()
 {
+    const QString path = settingsFilePath();
+    makeSettingsFolder();
     // Both keys under one lock: of two instances ending together, one pair wins whole.
-    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Write);
-    TIniFile ini(settingsFilePath());
+    const TIniFileLock lock(path, TIniFileLock::Mode::Write);
+    TIniFile ini(path);
     ini.WriteInteger(kSection, kLinesKey, TextLines->value());
     ini.WriteBool(kSection, kCaseKey, Velke->isChecked());
 }
