@@ -583,7 +583,8 @@ int rewriteInPlace(const std::string& path, std::string_view before, std::string
         padded += padding(oldSize - newSize);
     if (const int error = writeAll(fd.get(), padded, 0)) {
         (void)writeAll(fd.get(), before, 0);
-        (void)::ftruncate(fd.get(), static_cast<off_t>(before.size()));
+        // The old length back, as far as it goes: the write's error is the one reported.
+        if (::ftruncate(fd.get(), static_cast<off_t>(before.size())) != 0) { }
         return error;
     }
     if (::fsync(fd.get()) != 0)

@@ -1,6 +1,7 @@
 #include "system/SettingsFile.h"
 
 #include "system/ProfileFile.h"
+#include "system/ProgramPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,12 @@ void FinalSettingsSave::save(const SettingsPair& settings)
 {
     m_settings = settings;
     // Taken before the write: a save that fails is not made again at exit.
-    if (m_due.exchange(false))
+    if (m_due.exchange(false)) {
+        // In the user's configuration folder the folders are made on the way out.
+        if (settingsPlace() == SettingsPlace::UserConfiguration)
+            makeFoldersFor(m_path);
         writeSettings(m_path, m_settings);
+    }
 }
 
 void FinalSettingsSave::saveAtExit()
