@@ -1,3 +1,5 @@
+// Reading and writing the settings pair, and the one save at the end of the program.
+
 #include "system/SettingsFile.h"
 
 #include "system/ProfileFile.h"

@@ -1,3 +1,6 @@
+// The two settings and their way to and from vetrink.ini: read at the start, written once at the
+// end, by the settings dialog or, at an exit() that destroys no form, by an exit handler.
+
 #pragma once
 
 #include <QString>
