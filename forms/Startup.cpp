@@ -11,11 +11,20 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+namespace {
+
+// How long after the main window's first frame the start readies what the first key needs.
+constexpr auto kReadyAfterFirstFrame = std::chrono::milliseconds(150);
+
+} // namespace
 
 // The steps of the start and their ends, printed at the first paint of the main window.
 class StartupTrace : public QObject {
@@ -108,14 +117,19 @@ void TStartup::readyForTheFirstKey(QWidget& mainWindow)
         mainWindow, QEvent::Paint,
         [&mainWindow](const QWidget& widget) { return widget.window() == &mainWindow; },
         [&mainWindow] {
-            SoundService::program().prepare();
-            // Until the window manager gives the window the keyboard focus, the input context
-            // has no text box to load its table for.
-            if (!loadComposeTable()) {
-                afterFirstEvent(
-                    mainWindow, QEvent::FocusIn,
-                    [&mainWindow](const QWidget& widget) { return widget.window() == &mainWindow; },
-                    [] { loadComposeTable(); });
-            }
+            // Not at once: on one processor the display server must first put the frame on the
+            // screen, and it would wait for this work. No typist's first key comes this soon.
+            QTimer::singleShot(kReadyAfterFirstFrame, &mainWindow, [&mainWindow] {
+                SoundService::program().prepare();
+                // Until the window manager gives the window the keyboard focus, the input
+                // context has no text box to load its table for.
+                if (!loadComposeTable()) {
+                    afterFirstEvent(
+                        mainWindow, QEvent::FocusIn,
+                        [&mainWindow](
+                            const QWidget& widget) { return widget.window() == &mainWindow; },
+                        [] { loadComposeTable(); });
+                }
+            });
         });
 }

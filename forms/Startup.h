@@ -14,13 +14,15 @@
 //    fitted from the face's own tables (fittedFont).
 // 3. The event loop shows the main window, centred before it is made on the display
 //    (TMainWnd::setVisible), so that nothing waits on the display before the first frame.
-// 4. After the first frame, in the event loop's next rounds, what the first key would otherwise
-//    wait for (readyForTheFirstKey): the application's icon is drawn and sent with the windows
+// 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey): the
+// application's icon is drawn and sent with the windows
 //    (TApplication::setIconAfterFirstFrame); the X locale's compose table, which Qt's input
 //    context loads at the first key press, is loaded (loadComposeTable, or at the window's first
 //    focus if it has none yet); and the sound device is opened in the background
 //    (SoundService::prepare: the whole ALSA configuration read and, on a desktop, the sound
-//    server's plugins loaded), so that the first wrong key finds it open.
+//    server's plugins loaded), so that the first wrong key finds it open. The icon comes in the
+//    event loop's next round; the rest 150 ms later, so that on one processor the display server
+//    puts the frame on the screen first.
 //
 // With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
 // time since main began and what each step took.
