@@ -49,8 +49,12 @@ test_tree() {
         rm -f "$log"
         return
     fi
+    # A failing ctest must not end the script here (errexit): its count goes into the summary.
+    local status counts total bad
+    set +e
     (cd "$tree" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log"
-    local status=${PIPESTATUS[0]} counts total bad
+    status=${PIPESTATUS[0]}
+    set -e
     counts=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     rm -f "$log"
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$counts")
