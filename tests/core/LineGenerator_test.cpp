@@ -531,9 +531,13 @@ TEST(LineGeneratorProgram, IsOneEmptyInstance)
 
 TEST(TimeOfDay, IsTheUtcTimeSinceMidnight)
 {
-    const std::time_t before = std::time(nullptr);
+    // The system clock itself, as the program reads it: std::time may read a coarser clock that
+    // lags behind it by some milliseconds at a second's boundary.
+    const auto secondsNow
+        = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = secondsNow();
     const std::uint32_t now = utcMillisecondsSinceMidnight();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = secondsNow();
     ASSERT_LT(now, 86400000u);
     const auto secondOfDay = [](std::time_t t) {
         std::tm parts{};
