@@ -17,9 +17,9 @@ public:
     void Stop();
 
     // Has the program's sound service ready its device as soon as the first key is pressed in
-    // `window`. A wrong key sounds at its release, by when the device is ready, and a program that
-    // is started and not typed in never reads the sound configuration nor loads a sound server's
-    // libraries. Until then a sound is refused and begins the readying.
+    // `window`, so that a program that is started and not typed in never reads the sound
+    // configuration nor loads a sound server's libraries. A sound asked for before the device is
+    // ready (a wrong first key released at once) begins the readying and plays once it is ready.
     static void prepareAtFirstKey(QWidget& window);
 
     bool Active() const { return FActive; }
