@@ -128,17 +128,22 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     auto* control = new T(client);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);
-    if constexpr (std::is_same_v<T, QLineEdit>)
+    if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setReadOnly(place.readOnly);
+        // Qt's line edit keeps two pixels clear before the text; one is enough, and the pixel won
+        // is the one that 40 letters of 16 pixels and the cursor behind them lack in a box of 646.
+        control->setTextMargins(-1, 0, 0, 0);
+    }
     if (place.fontFamily || place.fontPixels != 11 || place.bold) {
         QFont font
             = windowsFont(place.fontFamily ? place.fontFamily : "MS Sans Serif", place.fontPixels);
         font.setBold(place.bold);
         // The face the system gives for "Courier New" may be wider than the font the form was
         // laid out for: the last letters of a long line would be cut off and the typing box would
-        // scroll its text at the last letter. The box gets the height that fits at once.
+        // scroll its text at the last letter. The box keeps the form's height where full hinting
+        // makes the line fit, and otherwise gets the largest height that fits, at once.
         if constexpr (std::is_same_v<T, QLineEdit>)
-            font = fittedFont(*control, font, kLongestLine);
+            font = fittedBoxFont(*control, font, kLongestLine);
         control->setFont(font);
     }
     if (place.background != 0 || place.kind == Kind::Edit)

@@ -17,6 +17,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -215,47 +216,83 @@ QFont windowsFont(const char* family, int pixels)
     return font;
 }
 
-QFont fittedFont(const QLineEdit& edit, QFont font, int count)
+namespace {
+
+// The largest pixel size from the font's own down to `lowest` at which `count` characters fit in
+// `edit`; `lowest` itself when none does.
+int largestFittingPixels(const QLineEdit& edit, QFont font, int count, int lowest)
 {
-    // The last fit made: the main window's two boxes share face, size and width, and the second
+    // The last fits made: the main window's two boxes share face, size and width, and the second
     // takes the first one's height without measuring again.
     struct Fit {
-        QString face; // the font's key and its list of faces
+        QString face; // the font's key, its hinting and its list of faces
         int count = 0;
+        int lowest = 0;
         int area = 0;
         int dpiX = 0;
         int dpiY = 0;
         qreal pixelRatio = 0;
         int pixels = 0;
     };
-    static Fit last;
+    static std::array<Fit, 2> fits;
+    static std::size_t next = 0;
 
     const int area = textAreaWidth(edit);
-    const QString face = font.key() + u'|' + font.families().join(u',');
-    const bool same = last.face == face && last.count == count && last.area == area
-        && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
-        && last.pixelRatio == edit.devicePixelRatioF();
-    if (!same) {
-        // The tables are read from the face one pixel below the given height, where the fixed-pitch
-        // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
-        // read with, and the given height is judged without an engine of its own where it is
-        // surely too wide.
-        const int given = font.pixelSize();
+    const QString face = font.key() + u'|' + QString::number(int(font.hintingPreference())) + u'|'
+        + font.families().join(u',');
+    const Fit wanted{face, count, lowest, area, edit.logicalDpiX(), edit.logicalDpiY(),
+        edit.devicePixelRatioF(), 0};
+    for (const Fit& fit : fits) {
+        if (fit.face == wanted.face && fit.count == count && fit.lowest == lowest
+            && fit.area == area && fit.dpiX == wanted.dpiX && fit.dpiY == wanted.dpiY
+            && fit.pixelRatio == wanted.pixelRatio)
+            return fit.pixels;
+    }
+    // The tables are read from the face one pixel below the given height, where the fixed-pitch
+    // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
+    // read with, and the given height is judged without an engine of its own where it is surely
+    // too wide. A search that goes no lower reads none.
+    const int given = font.pixelSize();
+    std::optional<SharedAdvance> shared;
+    if (lowest < given) {
         QFont below = font;
         below.setPixelSize(std::max(1, given - 1));
-        const std::optional<SharedAdvance> shared = sharedAdvance(below);
-        for (int pixels = given; pixels > 1; --pixels) {
-            font.setPixelSize(pixels);
-            if (pixels == given && surelyTooWide(shared, pixels, count, area))
-                continue;
-            if (charactersFit(font, edit, count, area, shared))
-                break;
-        }
-        last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
-            font.pixelSize()};
+        shared = sharedAdvance(below);
     }
-    font.setPixelSize(last.pixels);
+    int pixels = given;
+    for (; pixels > lowest; --pixels) {
+        font.setPixelSize(pixels);
+        if (pixels == given && surelyTooWide(shared, pixels, count, area))
+            continue;
+        if (charactersFit(font, edit, count, area, shared))
+            break;
+    }
+    if (pixels == lowest) {
+        font.setPixelSize(pixels);
+        if (!charactersFit(font, edit, count, area, shared))
+            pixels = lowest == given ? 0 : lowest;
+    }
+    fits[next] = wanted;
+    fits[next].pixels = pixels;
+    next = (next + 1) % fits.size();
+    return pixels;
+}
+
+} // namespace
+
+QFont fittedFont(const QLineEdit& edit, QFont font, int count)
+{
+    font.setPixelSize(largestFittingPixels(edit, font, count, 1));
     return font;
+}
+
+QFont fittedBoxFont(const QLineEdit& edit, QFont font, int count)
+{
+    QFont hinted = font;
+    hinted.setHintingPreference(QFont::PreferFullHinting);
+    if (largestFittingPixels(edit, hinted, count, font.pixelSize()) == font.pixelSize())
+        return hinted;
+    return fittedFont(edit, font, count);
 }
 
 TFormFontScope::TFormFontScope(const QFont& font)
