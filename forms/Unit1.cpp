@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <array>
@@ -297,15 +296,12 @@ void TMainWnd::giveFocusBackAfterMenu()
         PredlohaEnter();
 }
 
-// Centred before it is first shown, while the window is not yet made on the display: made in its
-// place, it is not moved afterwards, which would cost waits on the display before the first frame
-// (for its frame, which an unshown window does not have yet, and for its new place).
+// Centred when it is first shown, before it is mapped, so that it never moves once it is seen.
 void TMainWnd::setVisible(bool visible)
 {
     if (visible && !m_centred) {
         m_centred = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        m_centring.beforeShow(*this);
     }
     QMainWindow::setVisible(visible);
 }
@@ -318,6 +314,7 @@ void TMainWnd::showEvent(QShowEvent* event)
         return;
     guarded([this] { FormCreate(); });
     Text->setFocus();
+    m_centring.whenShown(*this);
 }
 
 // While a modal dialog is open the main window stays. An X server never passes the close box on

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Centring.h"
+
 #include <QDialog>
 
 class QCloseEvent;
@@ -35,4 +37,5 @@ private:
     void prepareOnce();
 
     bool m_prepared = false;
+    TDesktopCentring m_centring;
 };

@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         ProgramFolder dir;
         QVERIFY(dir.isValid());
-        QVERIFY(dir.prepare(kOneWordList, "[Settings]\r\nLines=10\r\nCase=0\r\n"));
+        QVERIFY(dir.prepare(kOneWordList, "[Settings]\r\nLines=10\r\nCase=1\r\n"));
         SlowDevice device(dir.filePath(QStringLiteral("device.raw")));
         QVERIFY(device.made());
         QProcessEnvironment env = m_x.environment();
