@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,27 +35,45 @@ struct XDisplay {
     xcb_atom_t requestFrameExtents = 0;
 };
 
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The names are asked for once, as the first window that will be centred is made, and their
+// answers are taken when it is first shown, by when they have long come.
+constexpr const char* kNames[] = {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS"};
+std::optional<std::array<xcb_intern_atom_cookie_t, 4>> g_nameCookies;
+
+void askNames()
+{
+    xcb_connection_t* connection = xConnection();
+    if (!connection || g_nameCookies)
+        return;
+    std::array<xcb_intern_atom_cookie_t, 4> cookies;
+    for (std::size_t i = 0; i < cookies.size(); ++i)
+        cookies[i]
+            = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(kNames[i])), kNames[i]);
+    g_nameCookies = cookies;
+}
+
 std::optional<XDisplay> xDisplay()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = xConnection();
+    if (!connection)
         return std::nullopt;
-    static const XDisplay display = [connection = x11->connection()] {
+    static const XDisplay display = [connection] {
+        askNames();
         XDisplay d;
         d.connection = connection;
         d.root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        // All four asked for at once: one wait for the server.
-        const char* names[] = {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS",
-            "_NET_REQUEST_FRAME_EXTENTS"};
         xcb_atom_t* atoms[]
             = {&d.supported, &d.supportingCheck, &d.frameExtents, &d.requestFrameExtents};
-        xcb_intern_atom_cookie_t cookies[4];
-        for (int i = 0; i < 4; ++i)
-            cookies[i]
-                = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(names[i])), names[i]);
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < g_nameCookies->size(); ++i) {
             if (xcb_intern_atom_reply_t* reply
-                = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
+                = xcb_intern_atom_reply(connection, (*g_nameCookies)[i], nullptr)) {
                 *atoms[i] = reply->atom;
                 std::free(reply);
             }
@@ -64,13 +83,13 @@ std::optional<XDisplay> xDisplay()
     return display;
 }
 
-// A property of `window` as 32-bit values; nothing when the window or the property is not there.
+// A property of a window as 32-bit values, from the answer to `cookie`; nothing when the window
+// or the property is not there.
 std::optional<std::vector<std::uint32_t>> property32(
-    const XDisplay& x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::uint32_t count)
+    const XDisplay& x, xcb_get_property_cookie_t cookie, xcb_atom_t type)
 {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x.connection, xcb_get_property(x.connection, 0, window, name, type, 0, count), &error);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(x.connection, cookie, &error);
     std::free(error);
     if (!reply)
         return std::nullopt;
@@ -83,14 +102,24 @@ std::optional<std::vector<std::uint32_t>> property32(
     return values;
 }
 
-// Whether a window manager runs that tells a window's frame before the window is shown. A running
-// manager names a window of its own on the root window, which names itself back; one that has
-// gone leaves the root window's names behind, and nobody would answer.
-bool managerTellsFrames(const XDisplay& x)
+std::optional<std::vector<std::uint32_t>> property32(
+    const XDisplay& x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::uint32_t count)
 {
-    if (!x.supported || !x.supportingCheck || !x.frameExtents || !x.requestFrameExtents)
-        return false;
-    const auto check = property32(x, x.root, x.supportingCheck, XCB_ATOM_WINDOW, 1);
+    return property32(x, xcb_get_property(x.connection, 0, window, name, type, 0, count), type);
+}
+
+xcb_get_property_cookie_t askManagerCheck(const XDisplay& x)
+{
+    return xcb_get_property(x.connection, 0, x.root, x.supportingCheck, XCB_ATOM_WINDOW, 0, 1);
+}
+
+// Whether a window manager runs that tells a window's frame before the window is shown, from the
+// answer to askManagerCheck(). A running manager names a window of its own on the root window,
+// which names itself back; one that has gone leaves the root window's names behind, and nobody
+// would answer.
+bool managerTellsFrames(const XDisplay& x, xcb_get_property_cookie_t managerCheck)
+{
+    const auto check = property32(x, managerCheck, XCB_ATOM_WINDOW);
     if (!check || check->size() != 1)
         return false;
     const auto itself = property32(x, check->front(), x.supportingCheck, XCB_ATOM_WINDOW, 1);
@@ -126,15 +155,23 @@ void centre(QWidget& window, const QMargins& frame)
 
 } // namespace
 
+TDesktopCentring::TDesktopCentring()
+{
+    askNames();
+}
+
 void TDesktopCentring::beforeShow(QWidget& window)
 {
     m_frameAsked = false;
     const std::optional<XDisplay> x = xDisplay();
-    if (!x || !managerTellsFrames(*x)) {
-        // Nothing frames the window, or nothing tells of the frame before the window is seen.
+    if (!x || !x->supported || !x->supportingCheck || !x->frameExtents || !x->requestFrameExtents) {
+        // Placed before it is made on the display, where nothing will frame it.
         centre(window, QMargins());
         return;
     }
+    // Whether there is a window manager to answer is read with the answer, at the end of the show
+    // event; a question that nobody takes is dropped by the display.
+    m_managerCheck = askManagerCheck(*x).sequence;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -155,6 +192,10 @@ void TDesktopCentring::whenShown(QWidget& window)
     const std::optional<XDisplay> x = xDisplay();
     if (!x)
         return;
+    if (!managerTellsFrames(*x, xcb_get_property_cookie_t{m_managerCheck})) {
+        centre(window, QMargins());
+        return;
+    }
     const auto id = xcb_window_t(window.winId());
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
     std::optional<QMargins> frame = frameOf(*x, id);

@@ -10,10 +10,13 @@ class QWidget;
 //
 // Two steps around the showing: the question goes out as the showing begins and the answer is
 // read as late as can be, at the end of the show event, so that the window manager answers while
-// the window polishes itself and runs its show event. Where there is no window manager to ask,
-// the window is placed before Qt makes it on the display, which costs no wait there at all.
+// the window polishes itself and runs its show event; whether there is a window manager at all is
+// asked alongside and read with the answer, so that a display without one costs no wait.
 class TDesktopCentring {
 public:
+    // Made with the window, before it is shown.
+    TDesktopCentring();
+
     // From the window's setVisible(true), before the base class's.
     void beforeShow(QWidget& window);
     // At the end of the window's show event, which comes before Qt maps it.
@@ -21,4 +24,5 @@ public:
 
 private:
     bool m_frameAsked = false;
+    unsigned m_managerCheck = 0; // the display's number of the question whether a manager runs
 };
