@@ -229,6 +229,42 @@ private Q_SLOTS:
         box->setText(QString());
     }
 
+    // The same rule in each fixed-pitch face the system may give for "Courier New", where
+    // installed: the form's height with full hinting where the line fits so in the typing box,
+    // and otherwise the face's own largest height that fits.
+    void eachFaceKeepsTheFormsHeightWhereFullHintingFits_data() { eachFixedPitchFaceFits_data(); }
+
+    void eachFaceKeepsTheFormsHeightWhereFullHintingFits()
+    {
+        QFETCH(QString, face);
+        start();
+        QLineEdit* const box = MainWnd->Text;
+        QFont font(face);
+        font.setPixelSize(kFormPixels);
+        font.setBold(true);
+        if (QFontInfo(font).family() != face)
+            QSKIP("the face is not installed");
+        QFont hinted = font;
+        hinted.setHintingPreference(QFont::PreferFullHinting);
+        const Measure atForm = measure(hinted, *box);
+        const QFont chosen = fittedBoxFont(*box, font, kLongestLine);
+        qInfo(
+            "face %s, scale %.2f: with full hinting at %d px 40 of them %.2f px, overhang %.2f px, "
+            "text area %d px: %d px chosen",
+            qPrintable(face), box->devicePixelRatioF(), kFormPixels, atForm.line, atForm.overhang,
+            atForm.area, chosen.pixelSize());
+        QCOMPARE(chosen.family(), face);
+        if (atForm.fits()) {
+            QCOMPARE(chosen.pixelSize(), kFormPixels);
+            QCOMPARE(chosen.hintingPreference(), QFont::PreferFullHinting);
+        } else {
+            QCOMPARE(chosen, fittedFont(*box, font, kLongestLine));
+        }
+        box->setFont(chosen);
+        QVERIFY(measure(chosen, *box).fits());
+        QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(chosen, *box))));
+    }
+
     // Every fixed-pitch face the system may give for "Courier New", where installed.
     void eachFixedPitchFaceFits_data()
     {
