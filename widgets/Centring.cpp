@@ -108,27 +108,24 @@ std::optional<std::vector<std::uint32_t>> property32(
     return property32(x, xcb_get_property(x.connection, 0, window, name, type, 0, count), type);
 }
 
-xcb_get_property_cookie_t askManagerCheck(const XDisplay& x)
+// Whether a window manager runs that tells a window's frame before the window is shown. A running
+// manager names a window of its own on the root window, which names itself back; one that has
+// gone leaves the root window's names behind, and nobody would answer.
+bool managerTellsFrames(const XDisplay& x)
 {
-    return xcb_get_property(x.connection, 0, x.root, x.supportingCheck, XCB_ATOM_WINDOW, 0, 1);
-}
-
-// Whether a window manager runs that tells a window's frame before the window is shown, from the
-// answer to askManagerCheck(). A running manager names a window of its own on the root window,
-// which names itself back; one that has gone leaves the root window's names behind, and nobody
-// would answer.
-bool managerTellsFrames(const XDisplay& x, xcb_get_property_cookie_t managerCheck)
-{
-    const auto check = property32(x, managerCheck, XCB_ATOM_WINDOW);
-    if (!check || check->size() != 1)
+    // The root window's two asked for at once: one wait for the server where nothing manages it.
+    const auto checkCookie
+        = xcb_get_property(x.connection, 0, x.root, x.supportingCheck, XCB_ATOM_WINDOW, 0, 1);
+    const auto supportedCookie
+        = xcb_get_property(x.connection, 0, x.root, x.supported, XCB_ATOM_ATOM, 0, 4096);
+    const auto check = property32(x, checkCookie, XCB_ATOM_WINDOW);
+    const auto supported = property32(x, supportedCookie, XCB_ATOM_ATOM);
+    if (!check || check->size() != 1 || !supported
+        || std::find(supported->begin(), supported->end(), x.requestFrameExtents)
+            == supported->end())
         return false;
     const auto itself = property32(x, check->front(), x.supportingCheck, XCB_ATOM_WINDOW, 1);
-    if (!itself || *itself != *check)
-        return false;
-    const auto supported = property32(x, x.root, x.supported, XCB_ATOM_ATOM, 4096);
-    return supported
-        && std::find(supported->begin(), supported->end(), x.requestFrameExtents)
-        != supported->end();
+    return itself && *itself == *check;
 }
 
 // _NET_FRAME_EXTENTS of `window`: left, right, top, bottom.
@@ -164,14 +161,13 @@ void TDesktopCentring::beforeShow(QWidget& window)
 {
     m_frameAsked = false;
     const std::optional<XDisplay> x = xDisplay();
-    if (!x || !x->supported || !x->supportingCheck || !x->frameExtents || !x->requestFrameExtents) {
-        // Placed before it is made on the display, where nothing will frame it.
+    if (!x || !x->supported || !x->supportingCheck || !x->frameExtents || !x->requestFrameExtents
+        || !managerTellsFrames(*x)) {
+        // Nothing will frame the window, or nothing tells of the frame before the window is seen:
+        // it is placed before Qt makes it on the display.
         centre(window, QMargins());
         return;
     }
-    // Whether there is a window manager to answer is read with the answer, at the end of the show
-    // event; a question that nobody takes is dropped by the display.
-    m_managerCheck = askManagerCheck(*x).sequence;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -192,10 +188,6 @@ void TDesktopCentring::whenShown(QWidget& window)
     const std::optional<XDisplay> x = xDisplay();
     if (!x)
         return;
-    if (!managerTellsFrames(*x, xcb_get_property_cookie_t{m_managerCheck})) {
-        centre(window, QMargins());
-        return;
-    }
     const auto id = xcb_window_t(window.winId());
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
     std::optional<QMargins> frame = frameOf(*x, id);

@@ -10,8 +10,8 @@ class QWidget;
 //
 // Two steps around the showing: the question goes out as the showing begins and the answer is
 // read as late as can be, at the end of the show event, so that the window manager answers while
-// the window polishes itself and runs its show event; whether there is a window manager at all is
-// asked alongside and read with the answer, so that a display without one costs no wait.
+// the window polishes itself and runs its show event. Where nothing will frame the window, it is
+// placed before Qt makes it on the display, which costs one look at the root window.
 class TDesktopCentring {
 public:
     // Made with the window, before it is shown.
@@ -24,5 +24,4 @@ public:
 
 private:
     bool m_frameAsked = false;
-    unsigned m_managerCheck = 0; // the display's number of the question whether a manager runs
 };
