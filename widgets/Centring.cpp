@@ -56,6 +56,7 @@ void askNames()
     for (std::size_t i = 0; i < cookies.size(); ++i)
         cookies[i]
             = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(kNames[i])), kNames[i]);
+    xcb_flush(connection);
     g_nameCookies = cookies;
 }
 
