@@ -1,3 +1,5 @@
+// The hyperlink label: its full address and hint, hover colour, clicks and accessible link.
+
 #include "components/UrlLabel.h"
 
 #include "system/AddressOpener.h"

@@ -1,3 +1,6 @@
+// The hyperlink label of TAbout (TkivUrlLabel): a label that opens its web or mail address when
+// clicked, with the kinds of address and the label's stored properties.
+
 #pragma once
 
 #include <QLabel>

@@ -1,24 +1,14 @@
+// The sound player: playing and stopping its sound, and storing the sound with its form.
+
 #include "components/WavePlay.h"
 
 #include "sound/SoundService.h"
 #include "streaming/MemoryStream.h"
-#include "widgets/FirstEvent.h"
-
-#include <QEvent>
-#include <QWidget>
 
 TWavePlayer::TWavePlayer(TComponent* AOwner)
     : TComponent(AOwner)
     , FSound(std::make_unique<TMemoryStream>())
 { }
-
-void TWavePlayer::prepareAtFirstKey(QWidget& window)
-{
-    afterFirstEvent(
-        window, QEvent::KeyPress,
-        [&window](const QWidget& widget) { return widget.window() == &window; },
-        [] { SoundService::program().prepare(); });
-}
 
 TWavePlayer::~TWavePlayer()
 {

@@ -1,10 +1,11 @@
+// The sound player component (TWavePlayer): one WAVE sound stored with its form and played by
+// the program's sound service, such as the main window's error sound.
+
 #pragma once
 
 #include "streaming/Component.h"
 
 #include <memory>
-
-class QWidget;
 
 // A non-visual component holding one sound, a complete RIFF WAVE image in memory, stored with its
 // form as "Data" and played through the program's sound service. It never looks inside the image.
@@ -15,12 +16,6 @@ public:
 
     void Play();
     void Stop();
-
-    // Has the program's sound service ready its device as soon as the first key is pressed in
-    // `window`, so that a program that is started and not typed in never reads the sound
-    // configuration nor loads a sound server's libraries. A sound asked for before the device is
-    // ready (a wrong first key released at once) begins the readying and plays once it is ready.
-    static void prepareAtFirstKey(QWidget& window);
 
     bool Active() const { return FActive; }
     void setActive(bool value);

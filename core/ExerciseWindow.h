@@ -1,3 +1,6 @@
+// The window operations a typing exercise shows and reads the screen through: TMainWnd carries
+// them out with its controls, and tests with a recording double.
+
 #pragma once
 
 #include <cstdint>

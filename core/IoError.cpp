@@ -1,3 +1,5 @@
+// The input/output error and the short texts it gives for the common errno values.
+
 #include "core/IoError.h"
 
 #include <cerrno>

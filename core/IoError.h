@@ -1,3 +1,6 @@
+// The program's one error for failed file operations (IoError): the errno value and a short
+// message, which the error box shows.
+
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,6 @@
+// Loading the word list from slovnik.sk and drawing template lines from it, with the built-in
+// random source that picks the words.
+
 #include "core/LineGenerator.h"
 
 #include "core/IoError.h"

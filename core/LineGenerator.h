@@ -1,3 +1,6 @@
+// The word list and the template lines made from it (LineGenerator), with the random source and
+// the clock that seed each line.
+
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// Opening a file that must be a regular one, without waiting on a pipe or a device.
+
 #include "core/RegularFile.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// Opening the word list or the settings file only when it is a regular file, so that a named pipe
+// or a device in its place can neither hold the program up nor feed it for ever.
+
 #pragma once
 
 #include <sys/stat.h>

@@ -1,7 +1,10 @@
+// The rules of a typing exercise: strokes and errors, the clock, speed, accuracy and results.
+
 #include "core/TypingExercise.h"
 
 #include "core/ExerciseWindow.h"
 #include "core/LineGenerator.h"
+#include "core/VirtualKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,13 +31,13 @@ std::int32_t incremented(std::int32_t count)
 bool isEditingKey(std::uint16_t key)
 {
     switch (key) {
-    case 8: // Backspace
-    case 13: // Enter
-    case 37: // Left
-    case 38: // Up
-    case 39: // Right
-    case 40: // Down
-    case 46: // Delete
+    case VirtualKey::Back:
+    case VirtualKey::Return:
+    case VirtualKey::Left:
+    case VirtualKey::Up:
+    case VirtualKey::Right:
+    case VirtualKey::Down:
+    case VirtualKey::Delete:
         return true;
     default:
         return false;

@@ -1,3 +1,6 @@
+// The typing exercise (TypingExercise): every rule for strokes and errors, the clock, speed and
+// accuracy, the lines and the results, kept apart from any window.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Looking up a control's row in a form's table of places by the control's name.
+
 #pragma once
 
 #include <QtGlobal>

@@ -1,3 +1,6 @@
+// The main window (TMainWnd): building its controls and menu, passing its events to the typing
+// exercise, and the window operations the exercise calls.
+
 #include "forms/Unit1.h"
 
 #include "components/WavePlay.h"
@@ -203,7 +206,6 @@ void TMainWnd::buildUi()
     WavePly = std::make_unique<TWavePlayer>(nullptr);
     WavePly->setName("WavePly");
     readComponentFromResource(*WavePly, QStringLiteral(":/components/MainWnd.WavePly.bin"));
-    TWavePlayer::prepareAtFirstKey(*this);
 
     Predloha->installEventFilter(this);
     Text->installEventFilter(this);

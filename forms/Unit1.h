@@ -1,3 +1,6 @@
+// The main window (TMainWnd), in which the user types: its controls and their places, the menu,
+// the clock and the error sound.
+
 #pragma once
 
 #include "core/ExerciseWindow.h"

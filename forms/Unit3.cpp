@@ -1,3 +1,5 @@
+// The results dialog (TResults): its captions, value labels and their places.
+
 #include "forms/Unit3.h"
 
 #include "forms/PlaceTable.h"

@@ -1,3 +1,5 @@
+// The results dialog (TResults), which shows the figures of a finished exercise.
+
 #pragma once
 
 #include "widgets/DialogForm.h"

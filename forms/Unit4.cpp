@@ -1,3 +1,5 @@
+// The About dialog (TAbout): its controls, picture and links, and the joke behind the pi label.
+
 #include "forms/Unit4.h"
 
 #include "components/UrlLabel.h"

@@ -1,3 +1,5 @@
+// The About dialog (TAbout): the program's name, picture, copyright line and links.
+
 #pragma once
 
 #include "widgets/DialogForm.h"

@@ -1,3 +1,5 @@
+// Reading the chunks of a RIFF WAVE image and checking that its format can be played.
+
 #include "sound/RiffWave.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Finding the format and the samples of a WAVE sound held in memory, for the sound service.
+
 #pragma once
 
 #include <cstddef>

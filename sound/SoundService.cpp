@@ -1,3 +1,5 @@
+// The ALSA sound service: its worker thread, the opening and closing of the device, the playing.
+
 #include "sound/SoundService.h"
 
 #include "sound/RiffWave.h"

@@ -1,3 +1,6 @@
+// The program's sound service (SoundService): one WAVE sound from memory at a time, played
+// through ALSA by a worker thread (AlsaSoundService), or recorded by a test's double.
+
 #pragma once
 
 #include <cstddef>

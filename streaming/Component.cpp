@@ -1,3 +1,5 @@
+// The component base: owning and freeing components, and the Name, Tag, Left and Top properties.
+
 #include "streaming/Component.h"
 
 #include <algorithm>

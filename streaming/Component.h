@@ -1,3 +1,6 @@
+// The base of the non-visual components such as TWavePlayer (TComponent), with the property
+// values and declarations by which a component is stored and restored.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reading, writing, seeking and copying a memory stream.
+
 #include "streaming/MemoryStream.h"
 
 #include <algorithm>

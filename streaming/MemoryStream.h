@@ -1,3 +1,5 @@
+// A block of bytes read and written like a file (TMemoryStream), as stored components use it.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// Writing a component's properties in the program's stored format ("VTKC") and reading them
+// back, checked as a whole before anything is applied.
+
 #include "streaming/StoredDescription.h"
 
 #include "streaming/Component.h"

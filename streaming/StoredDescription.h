@@ -1,3 +1,6 @@
+// Storing a component's properties as bytes and setting a component up from them, as the main
+// window sets up the TWavePlayer of its error sound from the program's resources.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Setting a component up from its stored bytes in a Qt resource.
+
 #include "streaming/StoredDescription.h"
 
 #include "core/IoError.h"

@@ -1,3 +1,5 @@
+// Handing an address to xdg-open, and the hook through which tests catch it instead.
+
 #include "system/AddressOpener.h"
 
 #include <QProcess>

@@ -1,3 +1,6 @@
+// Opening a web or mail address with the desktop's default handler (xdg-open), as the links of
+// TAbout do.
+
 #pragma once
 
 #include <functional>

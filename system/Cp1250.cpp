@@ -1,56 +1,63 @@
+// Code page 1250 as a constant table, and the conversions both ways.
+
 #include "system/Cp1250.h"
 
 #include <QString>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
-#include <utility>
 
 namespace {
 
-// Both directions are table look-ups: this runs on every key release, and a table also keeps
-// the treatment of lone surrogates and unencodable characters in our hands rather than the
-// converter's. The table itself comes from Qt's own windows-1250 decoder, built once.
-struct Tables {
-    std::array<char16_t, 256> toUnicode{};
-    // The upper half, sorted by code unit, for encoding by binary search.
-    std::array<std::pair<char16_t, char>, 128> fromUnicode{};
+// The characters of the bytes 0x80 to 0xFF; the lower half is ASCII. The five bytes the code page
+// leaves undefined (0x81, 0x83, 0x88, 0x90, 0x98) stand for the C1 control characters of the same
+// value, as in Qt's own windows-1250 table. Both directions are table look-ups: this runs on
+// every key release, and a table of our own needs no converter (and none of its data) at all.
+// clang-format off
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+// clang-format on
 
-    Tables()
-    {
-        QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
-        if (!decoder.isValid())
-            throw std::runtime_error("The code page windows-1250 is not available");
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            const QString decoded = decoder.decode(QByteArrayView(&c, 1));
-            // A byte the converter has no character for stands for the C1 control character
-            // of the same value, as it does in Qt's own table for the undefined bytes.
-            toUnicode[byte] = decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter
-                ? decoded[0].unicode()
-                : static_cast<char16_t>(byte);
-            if (byte >= 0x80)
-                fromUnicode[byte - 0x80] = {toUnicode[byte], c};
-        }
-        std::sort(fromUnicode.begin(), fromUnicode.end());
-    }
+struct Encoding {
+    char16_t unit;
+    char byte;
 };
 
-const Tables& tables()
+// The upper half sorted by character, for encoding by binary search.
+constexpr std::array<Encoding, 128> sortedEncodings()
 {
-    static const Tables instance;
-    return instance;
+    std::array<Encoding, 128> encodings{};
+    for (std::size_t i = 0; i < encodings.size(); ++i)
+        encodings[i] = {kUpperHalf[i], static_cast<char>(0x80 + i)};
+    std::sort(encodings.begin(), encodings.end(),
+        [](const Encoding& a, const Encoding& b) { return a.unit < b.unit; });
+    return encodings;
 }
 
-char encodeUnit(const Tables& t, char16_t unit)
+constexpr std::array<Encoding, 128> kEncodings = sortedEncodings();
+
+char encodeUnit(char16_t unit)
 {
-    const auto found = std::lower_bound(t.fromUnicode.begin(), t.fromUnicode.end(),
-        std::pair<char16_t, char>{unit, '\0'},
-        [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (found != t.fromUnicode.end() && found->first == unit)
-        return found->second;
+    const auto found = std::lower_bound(kEncodings.begin(), kEncodings.end(), unit,
+        [](const Encoding& encoding, char16_t wanted) { return encoding.unit < wanted; });
+    if (found != kEncodings.end() && found->unit == unit)
+        return found->byte;
     return kUnencodableCp1250Byte;
 }
 
@@ -58,7 +65,6 @@ char encodeUnit(const Tables& t, char16_t unit)
 
 std::string toCp1250(const QString& text)
 {
-    const Tables& t = tables();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     const QChar* units = text.constData();
@@ -73,7 +79,7 @@ std::string toCp1250(const QString& text)
                 ++i;
             bytes.push_back(kUnencodableCp1250Byte);
         } else {
-            bytes.push_back(encodeUnit(t, unit));
+            bytes.push_back(encodeUnit(unit));
         }
     }
     return bytes;
@@ -81,10 +87,11 @@ std::string toCp1250(const QString& text)
 
 QString fromCp1250(std::string_view bytes)
 {
-    const Tables& t = tables();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char byte : bytes)
-        *out++ = QChar(t.toUnicode[static_cast<unsigned char>(byte)]);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = QChar(value < 0x80 ? char16_t(value) : kUpperHalf[value - 0x80]);
+    }
     return text;
 }

@@ -1,3 +1,6 @@
+// Converting text between Qt's strings and code page 1250, the bytes in which the word list, the
+// template line and the typed text are held.
+
 #pragma once
 
 #include <string>

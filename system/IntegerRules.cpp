@@ -1,3 +1,5 @@
+// Reading an integer by the settings' rules: signed decimal, or hexadecimal behind $, x or 0x.
+
 #include "system/IntegerRules.h"
 
 namespace {

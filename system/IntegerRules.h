@@ -1,3 +1,5 @@
+// The integer rules of the settings file and of the line-count field (parseInteger).
+
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,8 @@
+// The table that maps Qt keys to Windows virtual-key codes.
+
 #include "system/KeyCodes.h"
+
+#include "core/VirtualKeys.h"
 
 #include <Qt>
 
@@ -13,12 +17,12 @@ struct KeyRow {
 // US keyboard; which physical key a Slovak layout puts them on is not known here and does not
 // matter, since none of them is an editing key.
 constexpr KeyRow kKeyTable[] = {
-    {Qt::Key_Backspace, 8},
+    {Qt::Key_Backspace, VirtualKey::Back},
     {Qt::Key_Tab, 9},
     {Qt::Key_Backtab, 9},
     {Qt::Key_Clear, 12},
-    {Qt::Key_Return, 13},
-    {Qt::Key_Enter, 13},
+    {Qt::Key_Return, VirtualKey::Return},
+    {Qt::Key_Enter, VirtualKey::Return},
     {Qt::Key_Shift, 16},
     {Qt::Key_Control, 17},
     {Qt::Key_Alt, 18},
@@ -31,14 +35,14 @@ constexpr KeyRow kKeyTable[] = {
     {Qt::Key_PageDown, 34},
     {Qt::Key_End, 35},
     {Qt::Key_Home, 36},
-    {Qt::Key_Left, 37},
-    {Qt::Key_Up, 38},
-    {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},
+    {Qt::Key_Left, VirtualKey::Left},
+    {Qt::Key_Up, VirtualKey::Up},
+    {Qt::Key_Right, VirtualKey::Right},
+    {Qt::Key_Down, VirtualKey::Down},
     {Qt::Key_Select, 41},
     {Qt::Key_Print, 44},
     {Qt::Key_Insert, 45},
-    {Qt::Key_Delete, 46},
+    {Qt::Key_Delete, VirtualKey::Delete},
     {Qt::Key_Help, 47},
     {Qt::Key_Meta, 91},
     {Qt::Key_Super_L, 91},

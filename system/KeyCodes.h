@@ -1,3 +1,5 @@
+// Mapping a Qt key to the Windows virtual-key code by which the typing exercise counts keys.
+
 #pragma once
 
 #include <cstdint>

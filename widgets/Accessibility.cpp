@@ -1,3 +1,5 @@
+// The accessible interfaces of our widgets and labels, and the factory that gives them to Qt.
+
 #include "widgets/Accessibility.h"
 
 #include "widgets/Gauge.h"

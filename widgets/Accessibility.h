@@ -1,3 +1,6 @@
+// What screen readers such as Orca learn of the windows beyond Qt's own: our widgets' accessible
+// interfaces, captions tied to their figures, button-like labels and reading by rows.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The application object: its title, the last guard for escaped errors, the session's end.
+
 #include "widgets/Application.h"
 
 #include "system/TerminationSignals.h"
@@ -17,12 +19,6 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    // The icon is drawn, and sent to the display with each window, once the first window has been
-    // painted: before, it would come ahead of the first frame. Every window without an icon of its
-    // own takes the application's, and the desktop shows it as soon as it is set.
-    afterFirstEvent(
-        *this, QEvent::Paint, [](const QWidget&) { return true; },
-        [] { QApplication::setWindowIcon(programWindowIcon()); });
     // A focused edit box left alone stops blinking, so the idle program does not wake.
     new CursorBlinkTimeout(this);
 #ifndef QT_NO_SESSIONMANAGER
@@ -56,6 +52,13 @@ QString TApplication::title() const
     return applicationName();
 }
 
+void TApplication::setIconAfterFirstFrame()
+{
+    afterFirstEvent(
+        *this, QEvent::Paint, [](const QWidget&) { return true; },
+        [] { QApplication::setWindowIcon(programWindowIcon()); });
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     // Qt cannot carry an exception through its event loop, so this is the last place one can be
@@ -68,6 +71,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void TApplication::endOnTerminationSignals(QWidget* mainWindow)
 {
     m_mainWindow = mainWindow;
+    m_ending = false;
     if (!m_signals) {
         m_signals = new TerminationSignals(this);
         connect(m_signals, &TerminationSignals::received, this, [this] { endSession(); });
@@ -78,6 +82,9 @@ void TApplication::endOnTerminationSignals(QWidget* mainWindow)
 
 void TApplication::endSession()
 {
+    // A further signal while the end is under way changes nothing: the end goes on as begun.
+    if (m_ending)
+        return;
     m_ending = true;
     MessageBox::setHook([](const MessageBox::Request& request) {
         std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());

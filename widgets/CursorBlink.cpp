@@ -1,3 +1,5 @@
+// Stopping and restarting the cursor's blinking through the application's cursor flash time.
+
 #include "widgets/CursorBlink.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The text cursor stops blinking ten seconds after the last key, so that the idle program sleeps.
+
 #pragma once
 
 #include <QObject>

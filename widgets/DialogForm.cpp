@@ -1,3 +1,5 @@
+// The dialog frame, font, centring and keys that TSettings, TResults and TAbout share.
+
 #include "widgets/DialogForm.h"
 
 #include "widgets/Fonts.h"

@@ -1,3 +1,5 @@
+// The fixed-size modal dialog on which TSettings, TResults and TAbout are built (TDialogForm).
+
 #pragma once
 
 #include "widgets/Centring.h"

@@ -1,3 +1,5 @@
+// The error box's text and its showing, or the standard error stream when there is no screen.
+
 #include "widgets/ErrorBox.h"
 
 #include "widgets/MessageBox.h"

@@ -1,3 +1,5 @@
+// The standard error box for an error that escaped a handler, and guarded(), which shows it.
+
 #pragma once
 
 #include <exception>

@@ -1,3 +1,5 @@
+// The watch that waits for the first event of a kind and then runs the work put off.
+
 #include "widgets/FirstEvent.h"
 
 #include <QCoreApplication>

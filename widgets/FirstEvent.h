@@ -1,3 +1,5 @@
+// Putting work off until the first event of a kind, such as the first frame or the first key.
+
 #pragma once
 
 #include <QEvent>

@@ -1,3 +1,5 @@
+// Choosing and fitting the forms' fonts, the form font scope and the font configuration reader.
+
 #include "widgets/Fonts.h"
 
 #include "system/Cp1250.h"

@@ -1,3 +1,6 @@
+// The fonts of the forms: Windows faces with Debian stand-ins, a size at which a whole line fits
+// a box, and reading the font configuration ahead on a thread of its own.
+
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// The gauge control: painting and its accessible value.
+
 #include "widgets/Gauge.h"
 
 #include "widgets/Accessibility.h"

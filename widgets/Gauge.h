@@ -1,3 +1,5 @@
+// The accuracy gauge of the main window (TGauge): a bar with the percentage drawn over it.
+
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,5 @@
+// Showing message boxes with Qt's QMessageBox, or answering them through the tests' hook.
+
 #include "widgets/MessageBox.h"
 
 #include <QMessageBox>

@@ -1,3 +1,5 @@
+// The program's message boxes (the only way it shows one), and the hook through which tests answer.
+
 #pragma once
 
 #include <QString>

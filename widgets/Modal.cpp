@@ -1,3 +1,5 @@
+// The modal showing of dialogs and its test hook.
+
 #include "widgets/Modal.h"
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// Showing a dialog modally through one place, so that tests can stand in for the showing.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Painting the menu pictures and the program's icon, and the icon engine that paints them.
+
 #include "widgets/Pictures.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The menu pictures and the program's icon, painted in code rather than loaded from files.
+
 #pragma once
 
 class QIcon;

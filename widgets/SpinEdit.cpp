@@ -1,3 +1,5 @@
+// The spin edit: its key filter, its buttons and stepping by the settings' integer rules.
+
 #include "widgets/SpinEdit.h"
 
 #include "system/IntegerRules.h"

@@ -1,3 +1,5 @@
+// The integer field with up and down buttons that holds the line count of TSettings (TSpinEdit).
+
 #pragma once
 
 #include <QWidget>

@@ -23,6 +23,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -192,22 +193,37 @@ private:
         return tool.readAllStandardOutput();
     }
 
-    QList<View> views()
+    // The compositor's windows, or nothing when it did not answer: a busy compositor may fail a
+    // query, and a failed query must not read as a window gone.
+    std::optional<QList<View>> views()
     {
+        const auto tree = run(QStringLiteral("swaymsg"),
+            {QStringLiteral("-t"), QStringLiteral("get_tree"), QStringLiteral("-r")});
+        if (!tree)
+            return std::nullopt;
         QList<View> found;
-        if (const auto tree = run(QStringLiteral("swaymsg"),
-                {QStringLiteral("-t"), QStringLiteral("get_tree"), QStringLiteral("-r")}))
-            collectViews(QJsonDocument::fromJson(*tree).object(), found);
+        collectViews(QJsonDocument::fromJson(*tree).object(), found);
         return found;
     }
 
     std::optional<View> viewTitled(const QString& title)
     {
-        for (const View& view : views()) {
-            if (view.title == title)
-                return view;
+        if (const auto all = views()) {
+            for (const View& view : *all) {
+                if (view.title == title)
+                    return view;
+            }
         }
         return std::nullopt;
+    }
+
+    // Whether the compositor answered and has no window of `title`.
+    bool viewGone(const QString& title)
+    {
+        const auto all = views();
+        return all && std::none_of(all->begin(), all->end(), [&](const View& view) {
+            return view.title == title;
+        });
     }
 
     bool waitFor(const std::function<bool()>& condition)
@@ -399,13 +415,17 @@ private Q_SLOTS:
             "the main window got no close request");
         // Time for the window to go, had it taken the request.
         QTest::qWait(500);
-        QVERIFY2(
-            viewTitled(QStringLiteral("Vetrink")), "the main window closed under its modal dialog");
+        std::optional<QList<View>> now;
+        QVERIFY(waitFor([&] { return (now = views()).has_value(); }));
+        QVERIFY2(std::any_of(now->begin(), now->end(),
+                     [](const View& view) { return view.title == QLatin1String("Vetrink"); }),
+            "the main window closed under its modal dialog");
         QVERIFY(vetrink.state() == QProcess::Running);
 
         // The dialog's close box ends it; then the main window's ends the program.
         closeBox(*results);
-        QVERIFY(waitFor([&] { return !viewTitled(QStringLiteral("Výsledky")); }));
+        QVERIFY2(waitFor([&] { return viewGone(QStringLiteral("Výsledky")); }),
+            "the results dialog did not close");
         closeBox(*main);
         QVERIFY2(waitFor([&] {
             readLog();

@@ -1,6 +1,8 @@
 #include "system/Cp1250.h"
 
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,53 @@ TEST(Cp1250, EachUnencodableCharacterBecomesOneByteNoTemplateHolds)
     // The byte a typed character becomes when the code page cannot hold it is the one byte that
     // ends the word list, so it is never part of a word.
     EXPECT_EQ(kUnencodableCp1250Byte, '\x1A');
+}
+
+// Qt's own windows-1250 converter (ICU's), which the program once built its tables from: the
+// program's constant table gives the same character for every byte...
+TEST(Cp1250, EveryByteDecodesAsQtsConverterDecodesIt)
+{
+    QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
+    ASSERT_TRUE(decoder.isValid());
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const char c = static_cast<char>(byte);
+        const QString qts = decoder.decode(QByteArrayView(&c, 1));
+        ASSERT_EQ(qts.size(), 1);
+        EXPECT_EQ(fromCp1250(std::string(1, c)), qts);
+    }
+}
+
+// ... and the same byte for every code point that the converter maps to a byte and back; every
+// other code point (none of the converter's best fits) is unencodable.
+TEST(Cp1250, EveryCodePointEncodesAsQtsConverterEncodesIt)
+{
+    QStringEncoder encoder("windows-1250", QStringConverter::Flag::Stateless);
+    QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
+    ASSERT_TRUE(encoder.isValid() && decoder.isValid());
+    int mapped = 0;
+    for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+        if (point >= 0xD800 && point <= 0xDFFF)
+            continue; // a lone surrogate is no code point (the table above has those rows)
+        // Not QString::fromUcs4, which would drop U+FEFF as a byte order mark.
+        QString text;
+        if (QChar::requiresSurrogates(point)) {
+            text.append(QChar(QChar::highSurrogate(point)));
+            text.append(QChar(QChar::lowSurrogate(point)));
+        } else {
+            text.append(QChar(char16_t(point)));
+        }
+        const QByteArray qts = encoder.encode(text);
+        const bool roundTrip = qts.size() == 1 && decoder.decode(qts) == text;
+        mapped += roundTrip;
+        const std::string expected
+            = roundTrip ? std::string(1, qts[0]) : std::string(1, kUnencodableCp1250Byte);
+        if (toCp1250(text) != expected) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(point);
+            break;
+        }
+    }
+    EXPECT_EQ(mapped, 256);
 }
 
 TEST(Cp1250, EmptyTextsStayEmpty)

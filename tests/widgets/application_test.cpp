@@ -68,6 +68,7 @@ protected:
         static char* argv[] = {name, nullptr};
         application = new TApplication(argc, argv);
         application->setTitle(QStringLiteral("Vetrink"));
+        application->setIconAfterFirstFrame();
     }
     static void TearDownTestSuite()
     {

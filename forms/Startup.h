@@ -1,0 +1,68 @@
+#pragma once
+
+// How the program starts, and what it puts off until the user sees the main window. main() makes
+// a TStartup before anything else and takes these steps in this order; each holds to its rule.
+//
+// 1. The system's font configuration is read on a thread of its own (TFontConfigurationReader)
+//    while the application object connects to its display: the reading takes longer than
+//    anything else before the first font. The reader leaves the processor of the thread that
+//    made it, or the scheduler may leave both on one processor, taking turns. Rule: no font may
+//    be asked for before beginForms() has waited for the reader, or Qt reads the configuration a
+//    second time, on the program's own thread.
+// 2. The four forms are made between beginForms() and formsMade() in the forms' font (a
+//    TFormFontScope), so that no face is loaded that the forms do not draw; the boxes' font is
+//    fitted from the face's own tables (fittedFont).
+// 3. The event loop shows the main window, centred before it is made on the display
+//    (TMainWnd::setVisible), so that nothing waits on the display before the first frame.
+// 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey): the
+// application's icon is drawn and sent with the windows
+//    (TApplication::setIconAfterFirstFrame); the X locale's compose table, which Qt's input
+//    context loads at the first key press, is loaded (loadComposeTable, or at the window's first
+//    focus if it has none yet); and the sound device is opened in the background
+//    (SoundService::prepare: the whole ALSA configuration read and, on a desktop, the sound
+//    server's plugins loaded), so that the first wrong key finds it open. The icon comes in the
+//    event loop's next round; the rest 150 ms later, so that on one processor the display server
+//    puts the frame on the screen first.
+//
+// With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
+// time since main began and what each step took.
+
+#include "widgets/Fonts.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
+
+class StartupTrace;
+class TApplication;
+class QWidget;
+
+class TStartup {
+public:
+    // Starts the clock and the font configuration reader (step 1): make it before the application.
+    TStartup();
+    ~TStartup();
+    TStartup(const TStartup&) = delete;
+    TStartup& operator=(const TStartup&) = delete;
+
+    // The application object has connected to its display.
+    void applicationMade(TApplication& application);
+    // Waits for the font configuration and makes the forms' font the application's until
+    // formsMade() (step 2).
+    void beginForms();
+    // Ends a step of the start, for the trace.
+    void mark(const char* step);
+    // The forms are made: the application's font is its own again, what comes after the first
+    // frame is set up (step 4), and the trace watches for the first paint of `mainWindow`.
+    void formsMade(TApplication& application, QWidget& mainWindow);
+
+    // Once `mainWindow` has drawn its first frame, loads the compose table and readies the
+    // program's sound service, each once.
+    static void readyForTheFirstKey(QWidget& mainWindow);
+
+private:
+    QElapsedTimer m_clock;
+    TFontConfigurationReader m_fontConfiguration;
+    std::optional<TFormFontScope> m_formFont;
+    StartupTrace* m_trace = nullptr;
+};
