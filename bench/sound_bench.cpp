@@ -6,6 +6,12 @@
 // reached through ALSA's pulse plugin and ended here. Without `pulseaudio` (or without the plugin)
 // the PulseAudio rows are left out, with a line that says so.
 //
+// The program's first wrong key, pressed and released back to back in a fresh process while its
+// device is still to be opened: how long after the release its first samples reach ALSA, with the
+// system's own ALSA configuration ("default") on the benchmark's PulseAudio server, and the share
+// of such keys that sound at all. Each key is a process of its own (`sound_bench --first-key`),
+// since ALSA reads its configuration and loads the sound server's plugin once a process.
+//
 // `sound_bench --first-open` measures instead what the program's first open of its device costs,
 // in this fresh process: the time from prepare() to the device's state being known, and the
 // resident memory and the shared libraries that it adds (ALSA's configuration, and where it
@@ -492,6 +498,78 @@ void BM_MissingDeviceFails(benchmark::State& state)
     }
 }
 
+// One fresh process's first wrong key (`sound_bench --first-key`): its output, "REQUEST_US
+// sounded MS" or "REQUEST_US silent".
+struct FirstKey {
+    bool ran = false;
+    bool sounded = false;
+    double requestMicroseconds = 0; // what the Play of the release cost its caller
+    double onsetMilliseconds = 0;
+};
+
+FirstKey runFirstKey()
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The ALSA configuration of the environment that the benchmark was started in.
+        alsaConfiguration.restore();
+        ::dup2(out[1], 1);
+        ::execl("/proc/self/exe", "sound_bench", "--first-key", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return {};
+    FirstKey key;
+    key.ran = true;
+    key.requestMicroseconds = std::atof(text.c_str());
+    if (const auto at = text.find(" sounded "); at != std::string::npos) {
+        key.sounded = true;
+        key.onsetMilliseconds = std::atof(text.c_str() + at + 9);
+    }
+    return key;
+}
+
+void BM_FirstWrongKeyOfAFreshProgram(benchmark::State& state)
+{
+    std::vector<double> onsets;
+    std::vector<double> requests;
+    int keys = 0;
+    for (auto _ : state) {
+        const FirstKey key = runFirstKey();
+        if (!key.ran) {
+            state.SkipWithError("the fresh process did not run");
+            break;
+        }
+        ++keys;
+        requests.push_back(key.requestMicroseconds);
+        // A silent key counts as no time: the share below tells how many there were.
+        state.SetIterationTime(key.onsetMilliseconds / 1000);
+        if (key.sounded)
+            onsets.push_back(key.onsetMilliseconds);
+    }
+    std::sort(onsets.begin(), onsets.end());
+    if (!onsets.empty()) {
+        state.counters["onset_median_ms"] = onsets[onsets.size() / 2];
+        state.counters["onset_max_ms"] = onsets.back();
+    }
+    if (keys > 0) {
+        state.counters["sounded"] = double(onsets.size()) / keys;
+        std::sort(requests.begin(), requests.end());
+        state.counters["request_median_us"] = requests[requests.size() / 2];
+    }
+}
+
 // Fixed counts keep every run, however brief its asked time, to a few seconds; more keys come
 // from --benchmark_repetitions.
 constexpr int kKeys = 50;
@@ -547,6 +625,9 @@ void registerBenchmarks(bool withPulse)
     if (withPulse)
         add("BM_StopLoopingSound/Pulse", kSounds, kMicrosecond, BM_StopLoopingSound, kPulseDevice);
     add("BM_MissingDeviceFails", kKeys, kMicrosecond, BM_MissingDeviceFails);
+    if (withPulse)
+        add("BM_FirstWrongKeyOfAFreshProgram/PulseSystemConfiguration", kSounds, kMillisecond,
+            BM_FirstWrongKeyOfAFreshProgram);
 }
 
 long residentKilobytes()
@@ -593,12 +674,45 @@ int measureFirstOpen()
     return 0;
 }
 
+// The program's first key, wrong: the press prepares the service, as the main window's first key
+// does, and the release plays the error sound at once. Prints what the release's Play cost in
+// microseconds, then "sounded MS", the time from the release to the first samples handed to ALSA,
+// or "silent".
+int measureFirstKey()
+{
+    alsaConfiguration.restore();
+    AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
+    SoundService::setProgram(&service);
+    TWavePlayer player(nullptr);
+    const std::vector<char> sound = errorSound();
+    player.Sound()->Write(sound.data(), std::int64_t(sound.size()));
+    service.prepare();
+    const auto release = Clock::now();
+    player.Play();
+    std::printf("%.3f", std::chrono::duration<double, std::micro>(Clock::now() - release).count());
+    // A sound that has not started within half a second of its request never will.
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (service.startedSounds() == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const bool sounded = service.startedSounds() != 0;
+    if (sounded)
+        std::printf(" sounded %.3f\n",
+            std::chrono::duration<double, std::milli>(service.lastStartLatency()).count());
+    else
+        std::printf(" silent\n");
+    waitFor([&] { return !service.busy(); });
+    SoundService::setProgram(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--first-open") == 0)
         return measureFirstOpen();
+    if (argc == 2 && std::strcmp(argv[1], "--first-key") == 0)
+        return measureFirstKey();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

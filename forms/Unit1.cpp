@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <array>
@@ -131,17 +130,22 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
     auto* control = new T(client);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(place.left, place.top, place.width, place.height);
-    if constexpr (std::is_same_v<T, QLineEdit>)
+    if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setReadOnly(place.readOnly);
+        // Qt's line edit keeps two pixels clear before the text; one is enough, and the pixel won
+        // is the one that 40 letters of 16 pixels and the cursor behind them lack in a box of 646.
+        control->setTextMargins(-1, 0, 0, 0);
+    }
     if (place.fontFamily || place.fontPixels != 11 || place.bold) {
         QFont font
             = windowsFont(place.fontFamily ? place.fontFamily : "MS Sans Serif", place.fontPixels);
         font.setBold(place.bold);
         // The face the system gives for "Courier New" may be wider than the font the form was
         // laid out for: the last letters of a long line would be cut off and the typing box would
-        // scroll its text at the last letter. The box gets the height that fits at once.
+        // scroll its text at the last letter. The box keeps the form's height where full hinting
+        // makes the line fit, and otherwise gets the largest height that fits, at once.
         if constexpr (std::is_same_v<T, QLineEdit>)
-            font = fittedFont(*control, font, kLongestLine);
+            font = fittedBoxFont(*control, font, kLongestLine);
         control->setFont(font);
     }
     if (place.background != 0 || place.kind == Kind::Edit)
@@ -294,15 +298,12 @@ void TMainWnd::giveFocusBackAfterMenu()
         PredlohaEnter();
 }
 
-// Centred before it is first shown, while the window is not yet made on the display: made in its
-// place, it is not moved afterwards, which would cost waits on the display before the first frame
-// (for its frame, which an unshown window does not have yet, and for its new place).
+// Centred when it is first shown, before it is mapped, so that it never moves once it is seen.
 void TMainWnd::setVisible(bool visible)
 {
     if (visible && !m_centred) {
         m_centred = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        m_centring.beforeShow(*this);
     }
     QMainWindow::setVisible(visible);
 }
@@ -315,6 +316,7 @@ void TMainWnd::showEvent(QShowEvent* event)
         return;
     guarded([this] { FormCreate(); });
     Text->setFocus();
+    m_centring.whenShown(*this);
 }
 
 // While a modal dialog is open the main window stays. An X server never passes the close box on

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ExerciseWindow.h"
+#include "widgets/Centring.h"
 #include "widgets/Pictures.h"
 
 #include <QMainWindow>
@@ -152,6 +153,7 @@ private:
     std::string m_typedText; // the typing box's text as code page 1250 bytes
     bool m_pauseMark = true;
     bool m_centred = false;
+    TDesktopCentring m_centring;
     // Where the focus was when a menu of the bar opened, to go back to if it closes without a
     // command.
     QPointer<QWidget> m_focusBeforeMenu;

@@ -306,15 +306,13 @@ bool AlsaSoundService::sndPlaySound(const void* image, unsigned flags, std::size
     if (!m->worker.joinable() || m->deviceStuck())
         return false;
     if (!m->openAllowed) {
-        // Not prepared yet: this request begins the first open, and an asynchronous one is
-        // refused as for any device not known yet.
+        // Not prepared yet: this request begins the first open.
         m->openAllowed = true;
         m->openWanted = true;
-        m->wake();
     }
-    if (async && m->state != DeviceState::Working) {
+    if (async && m->state == DeviceState::Failed) {
         // A device that failed may be back: the worker tries it, for the requests to come.
-        if (m->state == DeviceState::Failed && !m->openWanted) {
+        if (!m->openWanted) {
             m->openWanted = true;
             m->wake();
         }
@@ -387,13 +385,23 @@ void AlsaSoundService::Impl::run()
             const bool closeAfter = idleClose.count() == 0;
             lock.unlock();
             const bool ok = openDevice(name, format);
-            if (closeAfter)
-                closeDevice();
-            lastUse = Clock::now();
             lock.lock();
             // A name set meanwhile has asked for an open of its own.
             if (name == deviceName)
                 state = ok ? DeviceState::Working : DeviceState::Failed;
+            // A sound asked for during the open plays on the device just opened, and goes with a
+            // device that did not open, as a request to a failed device would.
+            if (!ok && pending && name == deviceName) {
+                pending = false;
+                finishedId = failedId = nextId;
+                done.notify_all();
+            }
+            if (closeAfter && !pending) {
+                lock.unlock();
+                closeDevice();
+                lock.lock();
+            }
+            lastUse = Clock::now();
             continue;
         }
         // Nothing to do: sleep until woken, or until the device has been quiet long enough to be

@@ -61,9 +61,11 @@ public:
 // - failed (the latest open or write failed): refused, and the worker tries the device again, so
 //   that a device that is back serves the requests after that one;
 // - unknown (the first open, or the one after a new device name, has not finished, or has not
-//   begun because the service waits to be prepared): refused, as for a missing device, so that
-//   nothing sounds late when the open takes long or never ends. A request to a service that waits
-//   to be prepared has the worker begin the open at once.
+//   begun because the service waits to be prepared): accepted, since a device that is opening has
+//   not failed; the worker plays it as soon as the open has ended, on the device just opened. A
+//   request to a service that waits to be prepared has the worker begin the open at once. Being
+//   accepted then promises no sound: an open that fails, or that has not ended within half a
+//   second of the request, loses it quietly.
 // A synchronous request is handed over the same way and then waits for its sound to end, opening
 // included, so it gets the device's own answer. A no-stop request fails at once while a sound
 // plays or waits to be played. A device call that has not returned after half a second counts as

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight)
@@ -25,8 +24,11 @@ TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidt
 
 void TDialogForm::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         prepareOnce();
+        if (!isVisible())
+            m_centring.beforeShow(*this);
+    }
     QDialog::setVisible(visible);
 }
 
@@ -72,9 +74,5 @@ void TDialogForm::closeEvent(QCloseEvent* event)
 void TDialogForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* desktop = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    m_centring.whenShown(*this);
 }

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "widgets/Centring.h"
+
 #include <QDialog>
 
 class QCloseEvent;
@@ -37,4 +39,5 @@ private:
     void prepareOnce();
 
     bool m_prepared = false;
+    TDesktopCentring m_centring;
 };

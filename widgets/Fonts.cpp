@@ -19,9 +19,11 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,12 +76,48 @@ struct SharedAdvance {
     int inkRight = 0; // the right edge of the box around every glyph of the face, in font units
     QRawFont raw; // the face at the height the tables were read at
     QList<quint32> samples; // the glyphs of "M", "i" and "W"
+    // The right edge of each printable character's own box, in font units, in the order of
+    // printableCp1250(); empty where the face has no glyph outlines of its own ("glyf").
+    std::vector<int> inkRights;
 };
 
 int tableWord(const QByteArray& table, qsizetype offset)
 {
     return (static_cast<unsigned char>(table[offset]) << 8)
         | static_cast<unsigned char>(table[offset + 1]);
+}
+
+// The right edge of each glyph's box, from the glyph table's header of each (a composite glyph's
+// header holds the box of the whole); an empty glyph has no ink. Nothing where the face has no
+// glyph table, as a face of PostScript outlines has not.
+std::vector<int> inkRightsOf(
+    const QRawFont& raw, const QByteArray& head, const QList<quint32>& glyphs)
+{
+    const QByteArray loca = raw.fontTable("loca");
+    const QByteArray glyf = raw.fontTable("glyf");
+    if (loca.isEmpty() || glyf.isEmpty())
+        return {};
+    const bool longOffsets = tableWord(head, 50) != 0;
+    const auto offset = [&](quint32 glyph) -> qsizetype {
+        if (longOffsets) {
+            const qsizetype at = 4 * qsizetype(glyph);
+            return at + 4 > loca.size()
+                ? -1
+                : (qsizetype(tableWord(loca, at)) << 16) | tableWord(loca, at + 2);
+        }
+        const qsizetype at = 2 * qsizetype(glyph);
+        return at + 2 > loca.size() ? -1 : 2 * qsizetype(tableWord(loca, at));
+    };
+    std::vector<int> rights;
+    rights.reserve(std::size_t(glyphs.size()));
+    for (const quint32 glyph : glyphs) {
+        const qsizetype start = offset(glyph);
+        const qsizetype end = offset(glyph + 1);
+        if (start < 0 || end < start || end > glyf.size() || (end > start && start + 10 > end))
+            return {};
+        rights.push_back(end == start ? 0 : static_cast<qint16>(tableWord(glyf, start + 6)));
+    }
+    return rights;
 }
 
 std::optional<SharedAdvance> sharedAdvance(const QFont& font)
@@ -112,7 +150,7 @@ std::optional<SharedAdvance> sharedAdvance(const QFont& font)
     if (unitsPerEm == 0)
         return std::nullopt;
     return SharedAdvance{unitsPerEm, advance, static_cast<qint16>(tableWord(head, 40)), raw,
-        raw.glyphIndexesForString(QStringLiteral("MiW"))};
+        raw.glyphIndexesForString(QStringLiteral("MiW")), inkRightsOf(raw, head, glyphs)};
 }
 
 // Whether `count` characters of a face with one shared advance are surely too wide for `area` at
@@ -134,11 +172,15 @@ bool surelyTooWide(const std::optional<SharedAdvance>& shared, int pixels, int c
 // How far, in pixels, hinting may move a glyph's ink and advance from what the tables give: the
 // ink's edge is rounded out to a whole pixel and the advance rounded to one.
 constexpr qreal kHintingSlack = 2;
+// How far hinting may move the ink's edge alone: the outline is fitted to the pixels, by half a
+// pixel at most, and its edge then rounded out.
+constexpr qreal kInkHintingSlack = 1.5;
 
 // Whether `count` characters of a face with one shared advance fit in `area`, where that is sure
 // without looking at each character: the line is measured from one character, as the line edit
-// lays it out, and the ink past an advance is bounded by the face's box. Nothing where the bound
-// leaves it open or where hinting has not kept the one advance.
+// lays it out, and the ink past an advance is bounded by the face's box, and then by each
+// character's own box; only the few characters whose box leaves it open are measured as drawn.
+// Nothing where the bounds leave it open or where hinting has not kept the one advance.
 std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& shared,
     const QFont& font, const QFontMetricsF& metrics, int count, int area)
 {
@@ -150,12 +192,20 @@ std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& share
     const qreal line = metrics.horizontalAdvance(QString(count, u'M'));
     if (qRound(line) + 1 > area)
         return false;
-    const qreal overhang = std::max(0, shared->inkRight - shared->advance) * qreal(font.pixelSize())
-            / shared->unitsPerEm
-        + kHintingSlack;
+    const qreal scale = qreal(font.pixelSize()) / shared->unitsPerEm;
+    const qreal overhang = std::max(0, shared->inkRight - shared->advance) * scale + kHintingSlack;
     if (line + overhang <= area)
         return true;
-    return std::nullopt;
+    if (shared->inkRights.empty())
+        return std::nullopt;
+    const qreal room = area - line;
+    const QString& characters = printableCp1250();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (shared->inkRights[std::size_t(i)] * scale + kInkHintingSlack - advance > room
+            && -metrics.rightBearing(characters[i]) > room)
+            return false;
+    }
+    return true;
 }
 
 // Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
@@ -217,47 +267,81 @@ QFont windowsFont(const char* family, int pixels)
     return font;
 }
 
-QFont fittedFont(const QLineEdit& edit, QFont font, int count)
+namespace {
+
+// The largest pixel size from the font's own down to `lowest` at which `count` characters fit in
+// `edit`; `lowest` itself when none does.
+int largestFittingPixels(const QLineEdit& edit, QFont font, int count, int lowest)
 {
-    // The last fit made: the main window's two boxes share face, size and width, and the second
+    // The last fits made: the main window's two boxes share face, size and width, and the second
     // takes the first one's height without measuring again.
     struct Fit {
-        QString face; // the font's key and its list of faces
+        QString face; // the font's key, its hinting and its list of faces
         int count = 0;
+        int lowest = 0;
         int area = 0;
         int dpiX = 0;
         int dpiY = 0;
         qreal pixelRatio = 0;
         int pixels = 0;
     };
-    static Fit last;
+    static std::array<Fit, 2> fits;
+    static std::size_t next = 0;
 
     const int area = textAreaWidth(edit);
-    const QString face = font.key() + u'|' + font.families().join(u',');
-    const bool same = last.face == face && last.count == count && last.area == area
-        && last.dpiX == edit.logicalDpiX() && last.dpiY == edit.logicalDpiY()
-        && last.pixelRatio == edit.devicePixelRatioF();
-    if (!same) {
-        // The tables are read from the face one pixel below the given height, where the fixed-pitch
-        // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
-        // read with, and the given height is judged without an engine of its own where it is
-        // surely too wide.
-        const int given = font.pixelSize();
-        QFont below = font;
-        below.setPixelSize(std::max(1, given - 1));
-        const std::optional<SharedAdvance> shared = sharedAdvance(below);
-        for (int pixels = given; pixels > 1; --pixels) {
-            font.setPixelSize(pixels);
-            if (pixels == given && surelyTooWide(shared, pixels, count, area))
-                continue;
-            if (charactersFit(font, edit, count, area, shared))
-                break;
-        }
-        last = {face, count, area, edit.logicalDpiX(), edit.logicalDpiY(), edit.devicePixelRatioF(),
-            font.pixelSize()};
+    const QString face = font.key() + u'|' + QString::number(int(font.hintingPreference())) + u'|'
+        + font.families().join(u',');
+    const Fit wanted{face, count, lowest, area, edit.logicalDpiX(), edit.logicalDpiY(),
+        edit.devicePixelRatioF(), 0};
+    for (const Fit& fit : fits) {
+        if (fit.face == wanted.face && fit.count == count && fit.lowest == lowest
+            && fit.area == area && fit.dpiX == wanted.dpiX && fit.dpiY == wanted.dpiY
+            && fit.pixelRatio == wanted.pixelRatio)
+            return fit.pixels;
     }
-    font.setPixelSize(last.pixels);
+    // The tables are read from the face one pixel below the given height, where the fixed-pitch
+    // faces of a Debian desktop fit the form's boxes: the box then keeps the engine they were
+    // read with, and the given height is judged without an engine of its own where it is surely
+    // too wide. A search that goes no lower reads them at the given height.
+    const int given = font.pixelSize();
+    QFont tables = font;
+    if (lowest < given)
+        tables.setPixelSize(std::max(1, given - 1));
+    const std::optional<SharedAdvance> shared = sharedAdvance(tables);
+    int pixels = given;
+    for (; pixels > lowest; --pixels) {
+        font.setPixelSize(pixels);
+        if (pixels == given && surelyTooWide(shared, pixels, count, area))
+            continue;
+        if (charactersFit(font, edit, count, area, shared))
+            break;
+    }
+    if (pixels == lowest) {
+        font.setPixelSize(pixels);
+        if (!charactersFit(font, edit, count, area, shared))
+            pixels = lowest == given ? 0 : lowest;
+    }
+    fits[next] = wanted;
+    fits[next].pixels = pixels;
+    next = (next + 1) % fits.size();
+    return pixels;
+}
+
+} // namespace
+
+QFont fittedFont(const QLineEdit& edit, QFont font, int count)
+{
+    font.setPixelSize(largestFittingPixels(edit, font, count, 1));
     return font;
+}
+
+QFont fittedBoxFont(const QLineEdit& edit, QFont font, int count)
+{
+    QFont hinted = font;
+    hinted.setHintingPreference(QFont::PreferFullHinting);
+    if (largestFittingPixels(edit, hinted, count, font.pixelSize()) == font.pixelSize())
+        return hinted;
+    return fittedFont(edit, font, count);
 }
 
 TFormFontScope::TFormFontScope(const QFont& font)

@@ -27,6 +27,11 @@ bool faceInstalled(const QString& family);
 // out once, at the size it keeps.
 QFont fittedFont(const QLineEdit& edit, QFont font, int count);
 
+// `font` at its own pixel size with full hinting, which rounds every advance of a fixed-pitch
+// face to a whole pixel, where `count` characters fit so in `edit`; otherwise fittedFont(). Full
+// hinting lets a box of the forms keep the character height it was laid out with.
+QFont fittedBoxFont(const QLineEdit& edit, QFont font, int count);
+
 // Makes `font` the application's font until it goes, and then gives the application back its own
 // font. For building forms whose controls all have a font of the form's: a new line edit lays out
 // its empty text in the application's font before it takes its parent's, and would load a face

@@ -130,20 +130,22 @@ TEST_F(WavePlayerOnAlsa, AnotherPlayersStopEndsTheSound)
     EXPECT_TRUE(looping->Active()); // its own record, not the service's
 }
 
-// A looping Play that the service refuses leaves Active False: on a missing device, and on one
-// whose first open has not ended (nothing is known of it yet).
-struct RefusingDevice {
+// A looping Play that the service refuses leaves Active False: on a missing device. One whose
+// first open has not ended has not failed: the Play is accepted, Active reads True, and the loop
+// sounds once the open ends.
+struct OpeningDevice {
     const char* name;
-    bool fifoWithoutReader; // its open never ends
+    bool fifoWithoutReader; // its open ends only when the test reads the FIFO
+    bool active;
 };
 
-class LoopOnARefusingDevice : public WavePlayerOnAlsa,
-                              public testing::WithParamInterface<RefusingDevice> { };
+class LoopWhileTheDeviceIsNotReady : public WavePlayerOnAlsa,
+                                     public testing::WithParamInterface<OpeningDevice> { };
 
-TEST_P(LoopOnARefusingDevice, LeavesActiveFalse)
+TEST_P(LoopWhileTheDeviceIsNotReady, IsActiveOnlyWhenAccepted)
 {
-    const RefusingDevice& d = GetParam();
-    const AlsaFileDevice other(std::string("LoopOnARefusingDevice-") + d.name);
+    const OpeningDevice& d = GetParam();
+    const AlsaFileDevice other(std::string("LoopWhileTheDeviceIsNotReady-") + d.name);
     if (d.fifoWithoutReader) {
         ASSERT_TRUE(other.makeFifo());
         service.setDeviceName(other.deviceName());
@@ -156,21 +158,23 @@ TEST_P(LoopOnARefusingDevice, LeavesActiveFalse)
     auto player = makePlayer();
     player->setLoop(true);
     player->Play();
-    EXPECT_FALSE(player->Active());
+    EXPECT_EQ(player->Active(), d.active);
     player->setActive(true);
-    EXPECT_FALSE(player->Active());
-    EXPECT_FALSE(service.busy());
+    EXPECT_EQ(player->Active(), d.active);
+    EXPECT_EQ(service.busy(), d.active);
     if (d.fifoWithoutReader) {
-        // Let the open end, so that the service can go.
+        // The open ends, and the loop that waited for it sounds.
         FifoReader reader(other.path);
         reader.drain();
-        ASSERT_TRUE(AlsaFileDevice::waitFor(
-            [&] { return service.deviceState() != AlsaSoundService::DeviceState::Unknown; }));
+        EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return reader.bytesRead() > 800; }));
+        player->Stop();
+        ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LoopOnARefusingDevice,
-    testing::Values(RefusingDevice{"Missing", false}, RefusingDevice{"StillOpening", true}),
+INSTANTIATE_TEST_SUITE_P(Devices, LoopWhileTheDeviceIsNotReady,
+    testing::Values(
+        OpeningDevice{"Missing", false, false}, OpeningDevice{"StillOpening", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
@@ -199,9 +203,9 @@ TEST_F(WavePlayerOnAlsa, StoredActivePlayerLoadsSilent)
 }
 
 // The program's own service opens its device only once prepared (at the first key pressed in the
-// main window). A looping sound asked for before then is refused, as on a device not known yet, and
-// leaves the player inactive; the request has the device opened, and the next one loops.
-TEST(WavePlayerBeforeTheFirstKey, LoopIsRefusedAndHasTheDeviceOpened)
+// main window). A looping sound asked for before then begins the open and is accepted: the player
+// is active, and the loop sounds once the device is open.
+TEST(WavePlayerBeforeTheFirstKey, LoopBeginsTheOpenAndSoundsOnceOpen)
 {
     const AlsaFileDevice device(testing::UnitTest::GetInstance()->current_test_info()->name());
     AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
@@ -213,14 +217,11 @@ TEST(WavePlayerBeforeTheFirstKey, LoopIsRefusedAndHasTheDeviceOpened)
     player.setLoop(true);
 
     player.Play();
-    EXPECT_FALSE(player.Active());
-    EXPECT_TRUE(AlsaFileDevice::waitFor(
-        [&] { return service.deviceState() == AlsaSoundService::DeviceState::Working; }));
-    player.Play();
     EXPECT_TRUE(player.Active());
-    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 0; }));
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return device.size() > 800; }));
     player.Stop();
     EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+    EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
     SoundService::setProgram(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The template and typing boxes show a whole line of the longest kind, 40 of the widest letters,
 // in whichever fixed-pitch face the system gives: no letter is cut off at the right and the typing
-// box never scrolls its text. CTest runs this at device pixel ratios 1, 1.25, 1.5 and 2
+// box never scrolls its text. Where full hinting fits such a line at the form's height, the boxes
+// keep that height. CTest runs this at device pixel ratios 1, 1.25, 1.5 and 2
 // (QT_SCALE_FACTOR, tst_boxfont.cmake).
 
 #include "MainWindowFixture.h"
@@ -161,6 +162,107 @@ private Q_SLOTS:
         }
         QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(font, *box))));
         QVERIFY(firstCharacterStays(box, QString(kLongestLine, u'ť')));
+    }
+
+    // The form's height where full hinting fits a line of the longest kind into the box as it
+    // stands: then the template's 40th letter is drawn whole, with nothing of its ink cut off at
+    // the box's right, and both boxes keep their 646 pixels.
+    void theFormsHeightIsKeptWhereFullHintingFits()
+    {
+        start();
+        QLineEdit* const box = MainWnd->Predloha;
+        QCOMPARE(box->width(), 646);
+        QCOMPARE(MainWnd->Text->width(), 646);
+        QFont hinted = windowsFont("Courier New", kFormPixels);
+        hinted.setBold(true);
+        hinted.setHintingPreference(QFont::PreferFullHinting);
+        const Measure atForm = measure(hinted, *box);
+        qInfo("face %s with full hinting, scale %.2f: at %d px widest %.3f px, 40 of them %.2f px, "
+              "overhang %.2f px, text area %d px",
+            qPrintable(QFontInfo(hinted).family()), box->devicePixelRatioF(), kFormPixels,
+            atForm.advance, atForm.line, atForm.overhang, atForm.area);
+        if (!atForm.fits())
+            QSKIP("full hinting does not fit the line at the form's height in this face");
+        QCOMPARE(box->font().pixelSize(), kFormPixels);
+        QCOMPARE(box->font().hintingPreference(), QFont::PreferFullHinting);
+        QCOMPARE(MainWnd->Text->font(), box->font());
+
+        // Each letter alone as the 40th of the line, and as the 39th: the 40th shows the same
+        // pixels one advance further right, its ink cut nowhere.
+        const QFontMetricsF metrics(box->font(), box);
+        const qreal ratio = box->devicePixelRatioF();
+        const int shift = qRound(metrics.horizontalAdvance(u'M') * ratio);
+        QCOMPARE(shift, metrics.horizontalAdvance(u'M') * ratio);
+        QChar reaching = u'M';
+        for (int byte = 0x21; byte <= 0xFF; ++byte) {
+            const QChar c = fromCp1250(std::string(1, char(byte)))[0];
+            if (c.category() != QChar::Other_Control
+                && metrics.rightBearing(c) < metrics.rightBearing(reaching))
+                reaching = c;
+        }
+        const auto shown = [box](const QString& text) {
+            box->setText(text);
+            box->setCursorPosition(0);
+            return box->grab().toImage();
+        };
+        const QImage empty = shown(QString(kLongestLine, u' '));
+        for (const QChar letter :
+            {reaching, QChar(u'M'), QChar(u'W'), QChar(u'ť'), QChar(u'ď'), QChar(u'_')}) {
+            const QImage at39 = shown(QString(kLongestLine - 2, u' ') + letter + u' ');
+            const QImage at40 = shown(QString(kLongestLine - 1, u' ') + letter);
+            int first = -1, last = -1;
+            for (int x = 0; x < empty.width(); ++x) {
+                if (at39.copy(x, 0, 1, at39.height()) != empty.copy(x, 0, 1, empty.height())) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            const QByteArray what = QString(letter).toUtf8() + " ink at "
+                + QByteArray::number(first) + ".." + QByteArray::number(last) + " of "
+                + QByteArray::number(empty.width());
+            QVERIFY2(first >= 0, what.constData());
+            QVERIFY2(last + shift < at40.width(), what.constData());
+            QVERIFY2(at40.copy(first + shift, 0, last - first + 1, at40.height())
+                    == at39.copy(first, 0, last - first + 1, at39.height()),
+                what.constData());
+        }
+        box->setText(QString());
+    }
+
+    // The same rule in each fixed-pitch face the system may give for "Courier New", where
+    // installed: the form's height with full hinting where the line fits so in the typing box,
+    // and otherwise the face's own largest height that fits.
+    void eachFaceKeepsTheFormsHeightWhereFullHintingFits_data() { eachFixedPitchFaceFits_data(); }
+
+    void eachFaceKeepsTheFormsHeightWhereFullHintingFits()
+    {
+        QFETCH(QString, face);
+        start();
+        QLineEdit* const box = MainWnd->Text;
+        QFont font(face);
+        font.setPixelSize(kFormPixels);
+        font.setBold(true);
+        if (QFontInfo(font).family() != face)
+            QSKIP("the face is not installed");
+        QFont hinted = font;
+        hinted.setHintingPreference(QFont::PreferFullHinting);
+        const Measure atForm = measure(hinted, *box);
+        const QFont chosen = fittedBoxFont(*box, font, kLongestLine);
+        qInfo(
+            "face %s, scale %.2f: with full hinting at %d px 40 of them %.2f px, overhang %.2f px, "
+            "text area %d px: %d px chosen",
+            qPrintable(face), box->devicePixelRatioF(), kFormPixels, atForm.line, atForm.overhang,
+            atForm.area, chosen.pixelSize());
+        QCOMPARE(chosen.family(), face);
+        if (atForm.fits()) {
+            QCOMPARE(chosen.pixelSize(), kFormPixels);
+            QCOMPARE(chosen.hintingPreference(), QFont::PreferFullHinting);
+        } else {
+            QCOMPARE(chosen, fittedFont(*box, font, kLongestLine));
+        }
+        box->setFont(chosen);
+        QVERIFY(measure(chosen, *box).fits());
+        QVERIFY(firstCharacterStays(box, QString(kLongestLine, widestCharacter(chosen, *box))));
     }
 
     // Every fixed-pitch face the system may give for "Courier New", where installed.

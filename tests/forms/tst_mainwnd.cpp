@@ -176,11 +176,10 @@ private Q_SLOTS:
         QCOMPARE(MainWnd->Predloha->text(), kLine);
         QCOMPARE(MainWnd->SpM->text(), QStringLiteral("0"));
         QCOMPARE(MainWnd->Correctness->progress(), 100);
-        // Centred on the screen as far as its own size goes: it is placed before it is first
-        // shown, when the frame that the desktop gives it is not there yet.
+        // Centred on the desktop, as the dialogs are (with no window manager to frame it here,
+        // the window itself; tst_centring sees the frame centred under one).
         const QPoint centre = MainWnd->screen()->availableGeometry().center();
-        const QPoint place = centre - QPoint(MainWnd->width() / 2, MainWnd->height() / 2);
-        QVERIFY((MainWnd->pos() - place).manhattanLength() <= 1);
+        QCOMPARE(MainWnd->frameGeometry().center(), centre);
     }
 
     void places_data()

@@ -201,8 +201,8 @@ TEST_F(AlsaSound, MissingDeviceFailsQuietly)
     EXPECT_EQ(written(), samples);
 }
 
-// Before the first open has ended, nothing is known of the device: an asynchronous request fails,
-// as for a missing one (see AlsaStuckDevice), and a synchronous one waits for the open.
+// Before the first open has ended, nothing is known of the device: a synchronous request waits for
+// the open and gets the device's own answer.
 TEST_F(AlsaSound, SyncRequestRightAfterTheStartGetsTheDevicesAnswer)
 {
     const AlsaFileDevice other(
@@ -247,9 +247,11 @@ TEST(AlsaSoundWhenPrepared, OpensNothingUntilPreparedAndThenWithoutARequest)
     EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
 }
 
-// A request that comes before the service was prepared is answered as before any first open: an
-// asynchronous one is refused, and begins the open itself, so that the next one plays; a
-// synchronous one waits for the open and gets the device's own answer.
+// A request that comes before the service was prepared begins the first open. An asynchronous one
+// is accepted and plays on the device that its open has opened (the file device makes its file
+// anew at each open, so the samples show that it was opened once); a synchronous one waits for the
+// open and gets the device's own answer. On a device that does not open, the asynchronous request
+// is lost with the open, and the requests after it are refused.
 TEST(AlsaSoundWhenPrepared, RequestBeforeBeginsTheOpen)
 {
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -259,13 +261,11 @@ TEST(AlsaSoundWhenPrepared, RequestBeforeBeginsTheOpen)
         const AlsaFileDevice device(name + "-async");
         AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
         service.setDeviceName(device.deviceName());
-        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
-        ASSERT_TRUE(AlsaFileDevice::waitFor(
-            [&] { return service.deviceState() == AlsaSoundService::DeviceState::Working; }));
-        EXPECT_EQ(device.size(), 0);
         EXPECT_TRUE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
         ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+        EXPECT_EQ(service.deviceState(), AlsaSoundService::DeviceState::Working);
         EXPECT_EQ(readFile(device.path), samples);
+        EXPECT_EQ(service.startedSounds(), 1u);
     }
     {
         const AlsaFileDevice device(name + "-sync");
@@ -278,9 +278,12 @@ TEST(AlsaSoundWhenPrepared, RequestBeforeBeginsTheOpen)
     {
         AlsaSoundService service(AlsaSoundService::FirstOpen::WhenPrepared);
         service.setDeviceName("vetrink_no_such_device");
-        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
+        EXPECT_TRUE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
         ASSERT_TRUE(AlsaFileDevice::waitFor(
             [&] { return service.deviceState() == AlsaSoundService::DeviceState::Failed; }));
+        ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service.busy(); }));
+        EXPECT_EQ(service.startedSounds(), 0u);
+        EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_ASYNC, image.size()));
         EXPECT_FALSE(service.sndPlaySound(image.data(), SND_MEMORY | SND_SYNC, image.size()));
     }
 }
@@ -488,13 +491,15 @@ protected:
 };
 
 // The wave player stops before each Play, and the main window plays at every wrong key. The
-// first open never ends, so nothing is known of the device: every request fails, and returns while
-// the worker is still held in that open.
+// first open never ends: every request returns while the worker is still held in that open. Those
+// of its first half second are accepted, each in place of the one before, to be played once the
+// open ends; once it has been held for half a second the device counts as stopped answering and
+// requests are refused.
 TEST_F(AlsaStuckDevice, OpenThatNeverEndsHoldsUpNoRequest)
 {
     ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneIsOpening(); }));
     for (int key = 0; key < 4; ++key) {
-        bool played = true;
+        bool played = false;
         long sleeps = -1;
         EXPECT_TRUE(returns([&] {
             sleeps = sleepsDuring([&] {
@@ -504,17 +509,56 @@ TEST_F(AlsaStuckDevice, OpenThatNeverEndsHoldsUpNoRequest)
             return true;
         })) << "request "
             << key + 1;
-        EXPECT_FALSE(played);
+        EXPECT_TRUE(played);
         EXPECT_EQ(sleeps, 0);
     }
     EXPECT_TRUE(SoundWorkers::oneIsOpening());
     EXPECT_EQ(service->deviceState(), AlsaSoundService::DeviceState::Unknown);
-    EXPECT_FALSE(service->busy());
+    EXPECT_TRUE(service->busy());
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] {
+        stop();
+        return !play(SND_MEMORY | SND_ASYNC | SND_NOSTOP);
+    }));
+    EXPECT_TRUE(SoundWorkers::oneIsOpening());
     // As the program ends.
     EXPECT_TRUE(returns([&] {
         service.reset();
         return true;
     }));
+}
+
+// A sound asked for while the first open is under way plays once the open has ended, on the
+// device that it opened, however late in the open it came; one whose open ends more than half a
+// second after it was asked for no longer belongs to its key and is dropped.
+TEST_F(AlsaStuckDevice, SoundAskedDuringTheOpenPlaysOnceTheOpenEnds)
+{
+    ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneIsOpening(); }));
+    const int opens = AlsaFaults::opens;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+    unstick();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] { return !service->busy(); }));
+    EXPECT_EQ(service->deviceState(), AlsaSoundService::DeviceState::Working);
+    EXPECT_EQ(service->startedSounds(), 1u);
+    EXPECT_TRUE(AlsaFileDevice::waitFor([&] { return reader->bytesRead() == 400; }));
+    EXPECT_EQ(AlsaFaults::opens, opens);
+}
+
+TEST_F(AlsaStuckDevice, SoundWhoseOpenEndsTooLateIsDropped)
+{
+    ASSERT_TRUE(AlsaFileDevice::waitFor([] { return SoundWorkers::oneIsOpening(); }));
+    ASSERT_TRUE(play(SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+    // Past the half second that a sound may wait for its start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    unstick();
+    ASSERT_TRUE(AlsaFileDevice::waitFor([&] {
+        return service->deviceState() == AlsaSoundService::DeviceState::Working && !service->busy();
+    }));
+    EXPECT_EQ(service->startedSounds(), 0u);
+    EXPECT_EQ(reader->bytesRead(), 0);
+    // The device serves the next key.
+    EXPECT_TRUE(play(SND_MEMORY | SND_SYNC));
+    EXPECT_EQ(service->startedSounds(), 1u);
 }
 
 // A device that stops taking samples holds the worker in a write. Stops and plays return all the

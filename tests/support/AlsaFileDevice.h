@@ -193,15 +193,22 @@ public:
         drainer = std::thread([this] {
             char buffer[4096];
             while (!finish) {
-                if (::read(fd, buffer, sizeof buffer) <= 0)
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    read += n;
+                else
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }
 
+    // How many bytes drain() has read so far.
+    long bytesRead() const { return read; }
+
 private:
     int fd;
     std::atomic<bool> finish{false};
+    std::atomic<long> read{0};
     std::thread drainer;
 };
 
@@ -213,6 +220,8 @@ namespace AlsaFaults {
 inline std::atomic<bool> deviceGone{false};
 // Opening fails as for a device that is not there.
 inline std::atomic<bool> openRefused{false};
+// How often the service has opened a device (or tried to).
+inline std::atomic<int> opens{0};
 // A sound server: after the last samples written, it reports this much more delay, going down
 // as time passes; with `delayFrozen` the delay never goes down.
 inline std::atomic<long> serverLatencyMs{0};
@@ -244,9 +253,14 @@ extern "C" int snd_pcm_open(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t 
 {
     static auto* real
         = AlsaFaults::library<int(snd_pcm_t**, const char*, snd_pcm_stream_t, int)>("snd_pcm_open");
+    if (AlsaFaults::depth == 0)
+        ++AlsaFaults::opens;
     if (AlsaFaults::openRefused)
         return -ENOENT;
-    return real(pcm, name, stream, mode);
+    ++AlsaFaults::depth;
+    const int result = real(pcm, name, stream, mode);
+    --AlsaFaults::depth;
+    return result;
 }
 
 extern "C" int snd_pcm_prepare(snd_pcm_t* pcm)
