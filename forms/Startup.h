@@ -11,18 +11,18 @@
 //    second time, on the program's own thread.
 // 2. The four forms are made between beginForms() and formsMade() in the forms' font (a
 //    TFormFontScope), so that no face is loaded that the forms do not draw; the boxes' font is
-//    fitted from the face's own tables (fittedFont).
-// 3. The event loop shows the main window, centred before it is made on the display
-//    (TMainWnd::setVisible), so that nothing waits on the display before the first frame.
-// 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey): the
-// application's icon is drawn and sent with the windows
-//    (TApplication::setIconAfterFirstFrame); the X locale's compose table, which Qt's input
-//    context loads at the first key press, is loaded (loadComposeTable, or at the window's first
-//    focus if it has none yet); and the sound device is opened in the background
-//    (SoundService::prepare: the whole ALSA configuration read and, on a desktop, the sound
-//    server's plugins loaded), so that the first wrong key finds it open. The icon comes in the
-//    event loop's next round; the rest 150 ms later, so that on one processor the display server
-//    puts the frame on the screen first.
+//    fitted from the face's own tables (fittedBoxFont).
+// 3. The event loop shows the main window centred on the desktop (TDesktopCentring): without a
+//    window manager it is placed before it is made on the display, so that nothing waits on the
+//    display before the first frame; under one that tells a window's frame before it maps it,
+//    the frame is asked for as the showing begins and read at the end of the show event.
+// 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey):
+//    the application's icon is drawn and sent with the windows, in the event loop's next round
+//    (TApplication::setIconAfterFirstFrame); 150 ms later, so that on one processor the display
+//    server puts the frame on the screen first, the X locale's compose table that Qt's input
+//    context loads at the first key press (loadComposeTable, or at the window's first focus if it
+//    has none yet), and the sound device opened in the background (SoundService::prepare: the
+//    whole ALSA configuration read and, on a desktop, the sound server's plugins loaded).
 //
 // With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
 // time since main began and what each step took.

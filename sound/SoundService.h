@@ -47,36 +47,18 @@ public:
 #include <memory>
 #include <string>
 
-// The sound service on ALSA. A request costs its caller only the hand-over: a short lock, a note
-// of what is asked and a wake-up of the one worker thread that owns the PCM handle. The worker
-// opens the device (first when the service is made, or when it is prepared; then after a new
-// device name and after a failure), puts down the sound that played, starts the new one and closes
-// the device when the sound has ended.
-// No request waits for an open, a drop or a drain, except a synchronous one, which waits for its
-// sound to end. With nothing to do the worker sleeps until a request comes.
+// The sound service on ALSA. A request costs its caller only a hand-over (a short lock and a
+// wake-up) to the one worker thread that owns the device: the worker opens it, starts the sound,
+// and closes it when the sound has ended, so no key ever waits for the device.
 //
-// An asynchronous request is answered from what the worker last knew of the device:
-// - working (opened and played, or opened and closed since for quiet): accepted; the worker plays
-//   it, opening the device again first if needed;
-// - failed (the latest open or write failed): refused, and the worker tries the device again, so
-//   that a device that is back serves the requests after that one;
-// - unknown (the first open, or the one after a new device name, has not finished, or has not
-//   begun because the service waits to be prepared): accepted, since a device that is opening has
-//   not failed; the worker plays it as soon as the open has ended, on the device just opened. A
-//   request to a service that waits to be prepared has the worker begin the open at once. Being
-//   accepted then promises no sound: an open that fails, or that has not ended within half a
-//   second of the request, loses it quietly.
-// A synchronous request is handed over the same way and then waits for its sound to end, opening
-// included, so it gets the device's own answer. A no-stop request fails at once while a sound
-// plays or waits to be played. A device call that has not returned after half a second counts as
-// a device that stopped answering: requests are refused until it returns, and a sound that the
-// worker could not start within half a second of its request is dropped, since it no longer
-// belongs to the key that asked for it.
-//
-// The worker reads the caller's image a chunk of about 10 ms at a time, copying it out under the
-// lock and only while the request stands; a stop takes the same lock, so once a stop (or the
-// request that replaces the sound) has returned, the image is never read again. Putting the sound
-// down on the device is then the worker's business.
+// An asynchronous request is answered from what the worker last knew of the device: accepted
+// while it works or is still opening (a sound asked for during the open plays once the open has
+// ended), refused after a failed open or write (and the device is tried again). Whatever is
+// accepted, a sound that cannot start within half a second of its request is dropped rather
+// than heard late, and a device call that hangs for half a second has requests refused until it
+// returns. A synchronous request waits for its sound to end; a no-stop request fails while a
+// sound plays. Once a stop (or the request that replaces a sound) has returned, the caller's
+// image is never read again.
 class AlsaSoundService : public SoundService {
 public:
     enum class DeviceState {
@@ -87,8 +69,8 @@ public:
 
     // When the worker first opens the device. Opening ALSA's default device reads the whole ALSA
     // configuration and, on a desktop, loads the sound server's plugin with a dozen libraries:
-    // the program's own service waits for prepare(), which its first key gives, so that none of
-    // it competes with the start and a program that is never typed in loads none of it.
+    // the program's own service waits for prepare(), which the start gives soon after the first
+    // frame, so that none of it competes with the way to the first frame.
     enum class FirstOpen {
         AtOnce,
         WhenPrepared, // or at the first request, whichever comes first
