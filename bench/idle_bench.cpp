@@ -1,18 +1,21 @@
 // Wakeups of the idle program: the voluntary context switches of all its threads
-// (/proc/PID/task/*/status) over a window of seconds, in each state of an exercise, with the main
-// window focused and not. Each state is reached with XTEST keys, then left alone for a settling
-// time (longer than the cursor's blink timeout) before the window starts. The program runs from a
-// folder of its own with the one-word list "aaaa" and one line per exercise:
+// (/proc/PID/task/*/status) over a window of seconds, in each state of an exercise, with the
+// program's window focused and not. Each state is reached with XTEST keys, then left alone for a
+// settling time (longer than the cursor's blink timeout) before the window starts. The program
+// runs from a folder of its own with the one-word list "aaaa" and one line per exercise:
 //
-//   not started   the window as it opens
-//   running       after the first "a"; the clock ticks once a second
-//   paused        F3 pressed in the typing box, its release sent elsewhere (a release in the box
-//                 would start the clock again)
-//   finished      the rest of the line typed, the results dialog closed with Enter
+//   not started    the window as it opens
+//   running        after the first "a"; the clock ticks once a second
+//   paused         F3 pressed in the typing box, its release sent elsewhere (a release in the box
+//                  would start the clock again)
+//   results open   the rest of the line typed: the results dialog open over the main window
+//                  (focused: the dialog has the focus)
+//   finished       the results dialog closed with Enter
 //
 // "Unfocused" gives the input focus to the root window, the pointer resting outside the window.
+// Sound goes to the tests' null ALSA device unless --system-sound is given; the output says which.
 //
-//   build/bin/idle_bench [--settle S] [--window S] [--threads]
+//   build/bin/idle_bench [--settle S] [--window S] [--threads] [--system-sound]
 //
 // --threads names the threads that woke in each state, with their counts.
 #include "XSession.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,15 +50,16 @@ int main(int argc, char** argv)
     int settle = 11;
     int window = 20;
     bool threads = false;
+    bool systemSound = false;
     if (!parseOptions(argc, argv, {{"--settle", &settle}, {"--window", &window}},
-            {{"--threads", &threads}}, "[--settle S] [--window S] [--threads]"))
+            {{"--threads", &threads}, {"--system-sound", &systemSound}},
+            "[--settle S] [--window S] [--threads] [--system-sound]"))
         return 2;
     try {
         const std::string bin = programDirectory();
         const std::string folder = makeProgramFolder(bin, "[Settings]\r\nLines=1\r\nCase=0\r\n");
         XServer server;
-        const StartedProgram shown(server, folder,
-            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"});
+        const StartedProgram shown(server, folder, soundEnvironment(systemSound));
         const Program& program = shown.program;
         const xcb_window_t mainWindow = shown.frame.window;
         // With the focus on the root window, keys go to the window under the pointer: the
@@ -69,8 +74,10 @@ int main(int argc, char** argv)
             server.drain(std::chrono::milliseconds(30));
         };
         std::vector<Row> rows;
-        const auto measure = [&](const char* state, bool focused) {
-            server.focus(focused ? mainWindow : server.root());
+        // `focusWindow` is the window that has the focus when focused.
+        const auto measure = [&](const char* state, bool focused,
+                                 xcb_window_t focusWindow = XCB_NONE) {
+            server.focus(focused ? (focusWindow ? focusWindow : mainWindow) : server.root());
             server.drain(std::chrono::seconds(settle));
             const auto before = program.voluntarySwitches();
             const auto from = Clock::now();
@@ -120,7 +127,17 @@ int main(int argc, char** argv)
         for (const char c : rest)
             key(c == ' ' ? kSpace : kKeyA);
         server.drain(std::chrono::milliseconds(500));
-        // The results dialog holds the focus; Enter presses its OK.
+        xcb_window_t results = XCB_NONE;
+        for (const xcb_window_t shownWindow : server.mappedWindowsOf(program.pid()))
+            if (shownWindow != mainWindow)
+                results = shownWindow;
+        if (results == XCB_NONE)
+            throw std::runtime_error("no results dialog came after the last line");
+        measure("results open", true, results);
+        measure("results open", false);
+        // Enter presses the dialog's OK.
+        server.focus(results);
+        server.drain(std::chrono::milliseconds(50));
         key(kReturn);
         measure("finished", true);
         measure("finished", false);
@@ -132,9 +149,10 @@ int main(int argc, char** argv)
         std::printf("voluntary context switches of all threads over %d s, after %d s without a "
                     "key\n",
             window, settle);
-        std::printf("%-12s %-10s %10s %10s\n", "state", "focus", "switches", "per s");
+        std::printf("%s\n", soundDescription(systemSound).c_str());
+        std::printf("%-14s %-10s %10s %10s\n", "state", "focus", "switches", "per s");
         for (const Row& row : rows)
-            std::printf("%-12s %-10s %10ld %10.2f\n", row.state.c_str(),
+            std::printf("%-14s %-10s %10ld %10.2f\n", row.state.c_str(),
                 row.focused ? "focused" : "unfocused", row.switches, row.switches / row.seconds);
         if (threads) {
             for (const Row& row : rows)
