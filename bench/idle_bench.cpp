@@ -5,7 +5,9 @@
 // runs from a folder of its own with the one-word list "aaaa" and one line per exercise:
 //
 //   not started    the window as it opens
-//   running        after the first "a"; the clock ticks once a second
+//   running        after the first three words and their spaces, "aaaa aaaa aaaa ": the clock
+//                  ticks once a second, and with 15 strokes the speed shown changes at nearly
+//                  every tick, so the speed label is drawn anew
 //   paused         F3 pressed in the typing box, its release sent elsewhere (a release in the box
 //                  would start the clock again)
 //   results open   the rest of the line typed: the results dialog open over the main window
@@ -13,6 +15,8 @@
 //   finished       the results dialog closed with Enter
 //
 // "Unfocused" gives the input focus to the root window, the pointer resting outside the window.
+// Beside the wakeups the output gives the redraws the server saw in the program's windows over
+// the same seconds (DAMAGE reports, those less than 50 ms apart counted as one).
 // Sound goes to the tests' null ALSA device unless --system-sound is given; the output says which.
 //
 //   build/bin/idle_bench [--settle S] [--window S] [--threads] [--system-sound]
@@ -39,6 +43,7 @@ struct Row {
     std::string state;
     bool focused;
     long switches;
+    int redraws;
     double seconds;
     std::string threads;
 };
@@ -81,7 +86,14 @@ int main(int argc, char** argv)
             server.drain(std::chrono::seconds(settle));
             const auto before = program.voluntarySwitches();
             const auto from = Clock::now();
-            server.drain(std::chrono::seconds(window));
+            const auto until = from + std::chrono::seconds(window);
+            int redraws = 0;
+            Clock::time_point lastDamage{};
+            while (const auto damage = server.nextDamage(until)) {
+                if (redraws == 0 || damage->at - lastDamage > std::chrono::milliseconds(50))
+                    ++redraws;
+                lastDamage = damage->at;
+            }
             const auto after = program.voluntarySwitches();
             long sum = 0;
             std::string woke;
@@ -97,7 +109,7 @@ int main(int argc, char** argv)
                 }
             }
             rows.push_back(
-                {state, focused, sum, millisecondsBetween(from, Clock::now()) / 1000, {}});
+                {state, focused, sum, redraws, millisecondsBetween(from, Clock::now()) / 1000, {}});
             std::fprintf(stderr, "%s, %s: %ld\n", state, focused ? "focused" : "unfocused", sum);
             if (threads)
                 rows.back().threads = woke;
@@ -107,7 +119,9 @@ int main(int argc, char** argv)
         measure("not started", false);
 
         server.focus(mainWindow);
-        key(kKeyA);
+        const std::string first = "aaaa aaaa aaaa ";
+        for (const char c : first)
+            key(c == ' ' ? kSpace : kKeyA);
         measure("running", true);
         measure("running", false);
 
@@ -123,7 +137,7 @@ int main(int argc, char** argv)
 
         server.focus(mainWindow);
         server.drain(std::chrono::milliseconds(50));
-        const std::string rest = "aaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa";
+        const std::string rest = "aaaa aaaa aaaa aaaa aaaa";
         for (const char c : rest)
             key(c == ' ' ? kSpace : kKeyA);
         server.drain(std::chrono::milliseconds(500));
@@ -150,10 +164,12 @@ int main(int argc, char** argv)
                     "key\n",
             window, settle);
         std::printf("%s\n", soundDescription(systemSound).c_str());
-        std::printf("%-14s %-10s %10s %10s\n", "state", "focus", "switches", "per s");
+        std::printf(
+            "%-14s %-10s %10s %10s %10s\n", "state", "focus", "switches", "per s", "redraws");
         for (const Row& row : rows)
-            std::printf("%-14s %-10s %10ld %10.2f\n", row.state.c_str(),
-                row.focused ? "focused" : "unfocused", row.switches, row.switches / row.seconds);
+            std::printf("%-14s %-10s %10ld %10.2f %10d\n", row.state.c_str(),
+                row.focused ? "focused" : "unfocused", row.switches, row.switches / row.seconds,
+                row.redraws);
         if (threads) {
             for (const Row& row : rows)
                 std::printf("%s, %s:%s\n", row.state.c_str(), row.focused ? "focused" : "unfocused",
