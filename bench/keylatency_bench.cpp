@@ -12,14 +12,16 @@
 //     later, the first wrong key after a matching one; then the rounds of a, q, Backspace;
 //   - the bare Qt window (bare_window), the yardstick for drawing a letter: a, Backspace;
 //   - Vetrink, first key "q": a wrong key as the very first key of a session, then Backspace.
-// Each Vetrink session is paired with the bare window's session of the same round, and the ratio
-// of their medians is printed for each pair, with the median of those ratios: the two sessions of
-// a pair share whatever else the machine was doing then. Sound goes to the tests' null ALSA device
-// unless --system-sound is given; the output says which.
+// A first round of sessions warms the caches and is not counted. Each Vetrink session is paired
+// with the bare window's session of the same round, and the ratio of their medians is printed for
+// each pair, with the median of those ratios: the two sessions of a pair share whatever else the
+// machine was doing then. Sound goes to the tests' null ALSA device unless --system-sound is
+// given; the output says which.
 //
 //   build/bin/keylatency_bench [--sessions N] [--rounds N] [--system-sound]
 #include "XSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -30,6 +32,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,11 +189,17 @@ int main(int argc, char** argv)
         // By kind, the figures of each of its sessions in the order run.
         std::map<Kind, std::vector<SessionRows>> sessionsOf;
         const Kind kinds[] = {Kind::FirstKeyMatching, Kind::Bare, Kind::FirstKeyWrong};
-        for (int s = 0; s < sessions; ++s) {
+        // One warm-up round of sessions fills the page cache, the font cache and the server's
+        // glyphs; it is not counted.
+        for (int s = -1; s < sessions; ++s) {
             for (std::size_t k = 0; k < std::size(kinds); ++k) {
-                const Kind kind = kinds[(k + static_cast<std::size_t>(s)) % std::size(kinds)];
-                sessionsOf[kind].push_back(
-                    runSession(kind, server, bin, folder, environment, rounds, lost));
+                const Kind kind
+                    = kinds[(k + static_cast<std::size_t>(std::max(s, 0))) % std::size(kinds)];
+                std::map<std::string, int> lostNow;
+                SessionRows rows = runSession(
+                    kind, server, bin, folder, environment, rounds, s < 0 ? lostNow : lost);
+                if (s >= 0)
+                    sessionsOf[kind].push_back(std::move(rows));
             }
         }
         fs::remove_all(folder);
