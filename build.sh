@@ -5,6 +5,8 @@
 #                         runs them once more built with the sanitizers (build-asan/)
 #   ./build.sh install    builds Vetrink and installs it into ~/.local (or $PREFIX)
 #   ./build.sh uninstall  removes what the last install put there
+#   ./build.sh deb        builds the Debian package (build-deb/vetrink_*.deb) and checks it with
+#                         lintian
 #   ./build.sh bench      builds the program and runs the window benchmarks (minutes, by hand)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -124,11 +126,46 @@ uninstall)
         fi
     done
     for folder in "${!folders[@]}"; do
+        # The settings file's lock holds nothing: it goes when it is empty and no running Vetrink
+        # holds it (the removal runs under the lock, so none can take it meanwhile).
+        lock="$folder/vetrink.ini.lock"
+        if [ -f "$lock" ] && [ ! -L "$lock" ]; then
+            if [ ! -s "$lock" ] && flock --nonblock --exclusive "$lock" rm -f -- "$lock"; then
+                echo "build.sh: removed the settings lock $lock"
+            else
+                echo "build.sh: kept $lock: it is not empty or a running Vetrink holds it"
+            fi
+        fi
         if ! rmdir -- "$folder" 2>/dev/null && [ -f "$folder/vetrink.ini" ]; then
             echo "build.sh: kept your settings in $folder/vetrink.ini"
         fi
     done
     rm -f -- "$manifest"
+    ;;
+deb)
+    "$top/tools/setup" deb
+    # dpkg-buildpackage writes the package beside the tree it builds, so it builds a copy of the
+    # tree in build-deb/: the package lands there, and the tree stays as it was.
+    version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+    out="$top/build-deb"
+    source="$out/vetrink-$version"
+    rm -rf -- "$out"
+    mkdir -p -- "$source"
+    if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        # The files git knows, as they stand in the tree (uncommitted changes included).
+        git -C "$top" ls-files -z --cached --others --exclude-standard |
+            (cd "$top" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+            tar -C "$top" --null -T - -cf - | tar -C "$source" -xf -
+    else
+        tar -C "$top" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . |
+            tar -C "$source" -xf -
+    fi
+    (cd "$source" && DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$jobs} dpkg-buildpackage -us -uc -b)
+    changes=$(ls "$out"/vetrink_"$version"_*.changes)
+    # Errors and warnings fail the build; what lintian says at info and pedantic level is shown.
+    lintian --fail-on error,warning --display-info --pedantic "$changes"
+    echo "The package is $(ls "$out"/vetrink_"$version"_*.deb): install it with"
+    echo "  sudo apt-get install $(ls "$out"/vetrink_"$version"_*.deb)"
     ;;
 bench)
     "$top/tools/setup" test
@@ -141,7 +178,7 @@ bench)
     exec "$build/bin/memory_bench"
     ;;
 *)
-    echo "usage: ./build.sh run | test | install | uninstall | bench" >&2
+    echo "usage: ./build.sh run | test | install | uninstall | deb | bench" >&2
     exit 2
     ;;
 esac

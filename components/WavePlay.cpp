@@ -4,23 +4,11 @@
 
 #include "sound/SoundService.h"
 #include "streaming/MemoryStream.h"
-#include "widgets/FirstEvent.h"
-
-#include <QEvent>
-#include <QWidget>
 
 TWavePlayer::TWavePlayer(TComponent* AOwner)
     : TComponent(AOwner)
     , FSound(std::make_unique<TMemoryStream>())
 { }
-
-void TWavePlayer::prepareAtFirstKey(QWidget& window)
-{
-    afterFirstEvent(
-        window, QEvent::KeyPress,
-        [&window](const QWidget& widget) { return widget.window() == &window; },
-        [] { SoundService::program().prepare(); });
-}
 
 TWavePlayer::~TWavePlayer()
 {

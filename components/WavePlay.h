@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QWidget;
-
 // A non-visual component holding one sound, a complete RIFF WAVE image in memory, stored with its
 // form as "Data" and played through the program's sound service. It never looks inside the image.
 class TWavePlayer : public TComponent {
@@ -18,12 +16,6 @@ public:
 
     void Play();
     void Stop();
-
-    // Has the program's sound service ready its device as soon as the first key is pressed in
-    // `window`. A wrong key sounds at its release, by when the device is ready, and a program that
-    // is started and not typed in never reads the sound configuration nor loads a sound server's
-    // libraries. Until then a sound is refused and begins the readying.
-    static void prepareAtFirstKey(QWidget& window);
 
     bool Active() const { return FActive; }
     void setActive(bool value);

@@ -2,8 +2,10 @@
 
 #include "forms/Startup.h"
 
-#include "components/WavePlay.h"
+#include "sound/SoundService.h"
 #include "widgets/Application.h"
+#include "widgets/ComposeTable.h"
+#include "widgets/FirstEvent.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -106,7 +108,25 @@ void TStartup::formsMade(TApplication& application, QWidget& mainWindow)
 {
     m_formFont.reset();
     application.setIconAfterFirstFrame();
-    TWavePlayer::prepareAtFirstKey(mainWindow);
+    readyForTheFirstKey(mainWindow);
     if (m_trace)
         m_trace->watchFirstPaint(mainWindow);
+}
+
+void TStartup::readyForTheFirstKey(QWidget& mainWindow)
+{
+    afterFirstEvent(
+        mainWindow, QEvent::Paint,
+        [&mainWindow](const QWidget& widget) { return widget.window() == &mainWindow; },
+        [&mainWindow] {
+            SoundService::program().prepare();
+            // Until the window manager gives the window the keyboard focus, the input context
+            // has no text box to load its table for.
+            if (!loadComposeTable()) {
+                afterFirstEvent(
+                    mainWindow, QEvent::FocusIn,
+                    [&mainWindow](const QWidget& widget) { return widget.window() == &mainWindow; },
+                    [] { loadComposeTable(); });
+            }
+        });
 }

@@ -20,12 +20,13 @@
 //    fitted from the face's own tables (fittedFont).
 // 3. The event loop shows the main window, centred before it is made on the display
 //    (TMainWnd::setVisible), so that nothing waits on the display before the first frame.
-// 4. After the first frame the application's icon is drawn and sent with the windows
-//    (TApplication::setIconAfterFirstFrame).
-// 5. At the first key pressed in the main window, the sound device is opened in the background
-//    (TWavePlayer::prepareAtFirstKey): a program only started and looked at loads none of the
-//    sound libraries, and the first wrong key, released a tenth of a second later, finds the
-//    device open.
+// 4. After the first frame, in the event loop's next rounds, what the first key would otherwise
+//    wait for (readyForTheFirstKey): the application's icon is drawn and sent with the windows
+//    (TApplication::setIconAfterFirstFrame); the X locale's compose table, which Qt's input
+//    context loads at the first key press, is loaded (loadComposeTable, or at the window's first
+//    focus if it has none yet); and the sound device is opened in the background
+//    (SoundService::prepare: the whole ALSA configuration read and, on a desktop, the sound
+//    server's plugins loaded), so that the first wrong key finds it open.
 //
 // With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
 // time since main began and what each step took.
@@ -56,9 +57,12 @@ public:
     // Ends a step of the start, for the trace.
     void mark(const char* step);
     // The forms are made: the application's font is its own again, what comes after the first
-    // frame and at the first key is set up (steps 4 and 5), and the trace watches for the first
-    // paint of `mainWindow`.
+    // frame is set up (step 4), and the trace watches for the first paint of `mainWindow`.
     void formsMade(TApplication& application, QWidget& mainWindow);
+
+    // Once `mainWindow` has drawn its first frame, loads the compose table and readies the
+    // program's sound service, each once.
+    static void readyForTheFirstKey(QWidget& mainWindow);
 
 private:
     // Sets QT_XCB_NO_MITSHM unless it is set, and says whether it did (step 1).

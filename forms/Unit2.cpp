@@ -3,8 +3,8 @@
 #include "forms/Unit2.h"
 
 #include "forms/PlaceTable.h"
-#include "system/ProfileFile.h"
 #include "system/ProgramPaths.h"
+#include "system/SettingsFile.h"
 #include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/SpinEdit.h"
@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kClientWidth = 198;
 constexpr int kClientHeight = 186;
-constexpr std::int32_t kDefaultLines = 10;
-constexpr bool kDefaultCase = true;
-const std::string kSection = "Settings";
-const std::string kLinesKey = "Lines";
-const std::string kCaseKey = "Case";
 
 // In the order the form declares (and Qt chains the focus of) its controls.
 constexpr std::array<TSettings::Place, 6> kPlaces{{
@@ -72,6 +67,11 @@ TSettings::~TSettings()
     guarded([this] { FormDestroy(); });
 }
 
+SettingsPair TSettings::currentSettings() const
+{
+    return {TextLines->value(), Velke->isChecked()};
+}
+
 void TSettings::buildUi()
 {
     setObjectName(QStringLiteral("Settings"));
@@ -92,6 +92,14 @@ void TSettings::buildUi()
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+
+    // The save at exit has the values as they are at every moment, for it may not read a widget.
+    const auto keepForTheEnd = [this] {
+        if (m_finalSave)
+            m_finalSave->update(currentSettings());
+    };
+    connect(TextLines, &TSpinEdit::textChanged, this, keepForTheEnd);
+    connect(Velke, &QRadioButton::toggled, this, keepForTheEnd);
 }
 
 // What only the showing needs waits for the first show, before the dialog is polished: the label's
@@ -109,21 +117,19 @@ void TSettings::prepareFirstShow()
 
 void TSettings::FormCreate()
 {
-    // Another instance's save in progress is waited for, so both keys come from one save.
-    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Read);
-    const TIniFile ini(settingsFilePath());
-    TextLines->setValue(ini.ReadInteger(kSection, kLinesKey, kDefaultLines));
-    if (!ini.ReadBool(kSection, kCaseKey, kDefaultCase))
+    const QString path = settingsFilePath();
+    const SettingsPair stored = readSettings(path);
+    TextLines->setValue(stored.lines);
+    if (!stored.upperCase)
         Male->setChecked(true);
+    // From here on the end's save is due, also at an exit() that destroys no form.
+    m_finalSave = std::make_unique<FinalSettingsSave>(path, currentSettings());
 }
 
 void TSettings::FormDestroy()
 {
-    // Both keys under one lock: of two instances ending together, one pair wins whole.
-    const TIniFileLock lock(settingsFilePath(), TIniFileLock::Mode::Write);
-    TIniFile ini(settingsFilePath());
-    ini.WriteInteger(kSection, kLinesKey, TextLines->value());
-    ini.WriteBool(kSection, kCaseKey, Velke->isChecked());
+    if (m_finalSave)
+        m_finalSave->save(currentSettings());
 }
 
 void TSettings::Button1Click()

@@ -5,6 +5,7 @@
 
 #include "widgets/DialogForm.h"
 
+#include <memory>
 #include <span>
 
 class QGroupBox;
@@ -12,10 +13,13 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TSpinEdit;
+class FinalSettingsSave;
+struct SettingsPair;
 
 // The settings dialog: the number of lines of an exercise and the case of the words' first
 // letters. Its controls are the one live store of both settings; it reads them from the settings
-// file when it is created and writes them back when it is destroyed. It applies nothing itself.
+// file when it is created and writes them back when it is destroyed, or at exit() when the
+// program ends without destroying it (FinalSettingsSave). It applies nothing itself.
 class TSettings : public TDialogForm {
     Q_OBJECT
 
@@ -49,6 +53,9 @@ protected:
 
 private:
     void buildUi();
+    SettingsPair currentSettings() const;
+
+    std::unique_ptr<FinalSettingsSave> m_finalSave;
 };
 
 // The program-wide settings dialog, created by the main routine.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -252,12 +253,18 @@ struct FileBytes {
     int error = 0;
 };
 
+// A file larger than kMaxProfileFileSize gives EFBIG, also one that grows past it while it is read.
 FileBytes readFile(const std::string& path)
 {
     FileBytes result;
-    Descriptor fd(openRegular(path.c_str(), O_RDONLY));
+    struct stat status { };
+    Descriptor fd(openRegularFile(path.c_str(), O_RDONLY, 0, status));
     if (!fd.valid()) {
         result.error = errno;
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > kMaxProfileFileSize) {
+        result.error = EFBIG;
         return result;
     }
     char buffer[4096];
@@ -273,6 +280,11 @@ FileBytes readFile(const std::string& path)
             break;
         }
         result.bytes.append(buffer, static_cast<std::size_t>(count));
+        if (result.bytes.size() > kMaxProfileFileSize) {
+            result.error = EFBIG;
+            result.bytes.clear();
+            break;
+        }
     }
     return result;
 }
@@ -470,6 +482,30 @@ private:
     Descriptor m_fd;
 };
 
+// Gives the new file the old one's owner, group and mode, or says that it cannot have them:
+// EPERM then, and the caller rewrites the old file in place instead. Only a privileged writer may
+// give a file to another owner, and an owner only to a group it belongs to; a file made in a
+// set-group-ID directory takes the directory's group, and the kernel drops the set-group-ID bit
+// of a file whose group its writer is not in. What the new file has is what counts.
+int takeOwnerGroupAndMode(int fd, const struct stat& old)
+{
+    struct stat made { };
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            return errno;
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return errno;
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid
+        || (made.st_mode & 07777) != (old.st_mode & 07777))
+        return EPERM;
+    return 0;
+}
+
 // Writes the new content to a temporary file beside `path` and renames it over `path`. Returns 0 or
 // the errno of the step that failed; a temporary file never outlives a failure. An unnamed file
 // that cannot be given a name (no /proc, and no privilege to link it otherwise) is given up for a
@@ -483,11 +519,7 @@ int replaceFile(const std::string& path, std::string_view bytes, const struct st
         error = writeAll(temporary.get(), bytes, 0);
     if (error == 0) {
         if (old) {
-            // Best effort for the owner: only a privileged writer may give the file back to it.
-            if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-                (void)::fchown(temporary.get(), old->st_uid, old->st_gid);
-            if (::fchmod(temporary.get(), old->st_mode & 07777) != 0)
-                error = errno;
+            error = takeOwnerGroupAndMode(temporary.get(), *old);
         } else if (::fchmod(temporary.get(), 0666 & ~currentUmask()) != 0) {
             error = errno;
         }
@@ -506,22 +538,29 @@ int replaceFile(const std::string& path, std::string_view bytes, const struct st
     return 0;
 }
 
-// What makes `content` as long as `length` more bytes without changing how it reads: blanks
-// behind a last line without a line end (reading ignores blanks at the end of a line), blank
-// lines behind a line end.
-std::string padding(std::string_view content, std::size_t length)
+// What makes a content `length` bytes longer without changing how it reads, so that an in-place
+// rewrite never shows a file shorter than its content: a tab and then spaces at the very end,
+// behind the last line end or on a last line without one. Reading ignores blanks at the end of a
+// line, and a line of blanks alone. Hand-edited files do not end so, so the next write knows it
+// for padding left by a writer killed before the cut, and drops it.
+std::string padding(std::size_t length)
 {
-    if (content.empty() || content.back() != '\n')
-        return std::string(length, ' ');
-    std::string pad;
-    if (length % 2 != 0)
-        pad += '\n';
-    while (pad.size() < length)
-        pad += "\r\n";
+    std::string pad(length, ' ');
+    if (length > 0)
+        pad.front() = '\t';
     return pad;
 }
 
-// Rewrites an existing file through its own descriptor, for a directory that takes no new file.
+std::string_view withoutPadding(std::string_view bytes)
+{
+    const auto tab = bytes.find_last_not_of(' ');
+    if (tab == std::string_view::npos || bytes[tab] != '\t')
+        return bytes;
+    return bytes.substr(0, tab);
+}
+
+// Rewrites an existing file through its own descriptor, for a directory that takes no new file
+// and for a file that a replace would not keep as it is (its owner, group or mode).
 // At every instant the file reads as the old or as the new content: the space for a longer
 // content is reserved first (without changing the file's length), the new content goes in with
 // one write, padded to the old length when it is shorter, and only then is the file cut. A write
@@ -541,10 +580,11 @@ int rewriteInPlace(const std::string& path, std::string_view before, std::string
 
     std::string padded(after);
     if (newSize < oldSize)
-        padded += padding(after, oldSize - newSize);
+        padded += padding(oldSize - newSize);
     if (const int error = writeAll(fd.get(), padded, 0)) {
         (void)writeAll(fd.get(), before, 0);
-        (void)::ftruncate(fd.get(), static_cast<off_t>(before.size()));
+        // The old length back, as far as it goes: the write's error is the one reported.
+        if (::ftruncate(fd.get(), static_cast<off_t>(before.size())) != 0) { }
         return error;
     }
     if (::fsync(fd.get()) != 0)
@@ -622,8 +662,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(
-    const std::string& section, const std::string& key, const std::string& value)
+void TIniFile::WriteValues(const std::string& section, const ProfileValues& values)
 {
     const std::string path = writeTarget(QFile::encodeName(m_fileName).toStdString());
     const auto fail = [this](int code) {
@@ -632,7 +671,8 @@ void TIniFile::WriteString(
     };
 
     const FileBytes file = readFile(path);
-    // A file that is there but cannot be read would lose its content to the rewrite.
+    // A file that is there but cannot be read (or is too large to be) would lose its content to
+    // the rewrite.
     if (file.error != 0 && file.error != ENOENT)
         fail(file.error);
     const bool exists = file.error == 0;
@@ -641,7 +681,11 @@ void TIniFile::WriteString(
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         fail(errno);
 
-    const std::string bytes = withProfileValue(file.bytes, section, key, value);
+    std::string bytes(withoutPadding(file.bytes));
+    for (const auto& [key, value] : values)
+        bytes = withProfileValue(bytes, section, key, value);
+    if (bytes.size() > kMaxProfileFileSize)
+        fail(EFBIG);
     removeStrayTemporaries(path);
     struct stat old { };
     const bool haveOld = exists && ::stat(path.c_str(), &old) == 0;
@@ -650,6 +694,12 @@ void TIniFile::WriteString(
         error = rewriteInPlace(path, file.bytes, bytes);
     if (error != 0)
         fail(error);
+}
+
+void TIniFile::WriteString(
+    const std::string& section, const std::string& key, const std::string& value)
+{
+    WriteValues(section, {{key, value}});
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value)

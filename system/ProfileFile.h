@@ -6,10 +6,21 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+// The largest profile file read or written: a settings file is a few hundred bytes, and a larger
+// one is not read whole into memory at every start. A file over it reads as missing (every key
+// gives its default) and is never written, so that not a byte of it is lost.
+inline constexpr std::size_t kMaxProfileFileSize = std::size_t(1) << 20;
+
+// Keys of one section and the values to set them to, in the order they are set.
+using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 
 // One profile (INI) file: named values in [sections], read and written one key at a time. It
 // keeps every line it does not change byte for byte; it is not a general INI parser (no quoting,
@@ -20,10 +31,11 @@
 // are ignored on reading. A line whose first non-blank character is ';' or '#' is a comment. Only
 // the first section of a name counts, and in it only the first key of a name.
 //
-// Every read opens the file anew and never fails: a missing or unreadable file, section or key
-// gives the default. Every write rewrites the whole file safely (see WriteString) and raises
-// IoError "Unable to write to <full path>" when it cannot, or when the file is one the user may
-// not write (its permission bits as access(2) judges them: root may write a read-only file).
+// Every read opens the file anew and never fails: a missing or unreadable file, one larger than
+// kMaxProfileFileSize, a section or key gives the default. Every write rewrites the whole file
+// safely (see WriteValues) and raises IoError "Unable to write to <full path>" when it cannot,
+// when the file is one the user may not write (its permission bits as access(2) judges them: root
+// may write a read-only file), or when the file is or would become larger than the bound.
 // Reads and writes take no lock themselves; a TIniFileLock held around them keeps another
 // program's reads and writes of the same file out.
 //
@@ -48,15 +60,20 @@ public:
     // The key read as an integer with the default 1 or 0; true when that integer is not 0.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
-    // Sets the key's value and rewrites the file: the new content goes to an unnamed file in the
-    // same directory (or, where the file system has none, to "<name>.new-XXXXXX"), is flushed to
-    // the disk, given a name and renamed over the old file, which keeps its permissions (and its
-    // owner, where the writer may set it). A named temporary file left by a writer that was
-    // killed is removed by the next write. Where the directory takes no new file but the file
-    // itself can be written, the file is rewritten in place so that it reads as the old or as the
-    // new content at every instant: space is reserved first, so a full disk changes nothing, and a
-    // shorter content is padded with blanks or blank lines before the file is cut to its length.
-    // A symbolic link is written through, not replaced.
+    // Sets the keys of the section to their values with one change of the file: at every instant
+    // it reads with all of the old values or all of the new. The new content goes to an unnamed
+    // file in the same directory (or, where the file system has none, to "<name>.new-XXXXXX"), is
+    // flushed to the disk, given a name and renamed over the old file. A replace must keep the
+    // file's owner, group and mode; where the new file would not have them (the writer is not the
+    // owner and may not give it away, or may not give it the file's group), or where the directory
+    // takes no new file, the file itself is rewritten in place, so that it reads as the old or as
+    // the new content at every instant: space is reserved first, so a full disk changes nothing,
+    // and a shorter content is padded with blanks (a tab and spaces at the very end) before the
+    // file is cut to its length. Such padding left by a writer killed before the cut is removed by
+    // the next write, as is a named temporary file left by a writer killed before the rename. A
+    // symbolic link is written through, not replaced.
+    void WriteValues(const std::string& section, const ProfileValues& values);
+    // WriteValues with one key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Signed decimal text: "-3", "10".
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);

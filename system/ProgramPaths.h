@@ -1,18 +1,51 @@
-// Where the program's own files lie: its directory, and the settings file vetrink.ini beside it.
+// Where the program's own files lie: its directory, and the settings file vetrink.ini beside it
+// (or, in a build for a system-wide install, in each user's configuration folder).
 
 #pragma once
+
+#include <optional>
 
 class QString;
 
 // Where the program finds the files that belong to the program itself rather than to the
-// working directory: the settings file lies beside the program file.
+// working directory. The settings file lies beside the program file; a build configured with
+// VETRINK_USER_SETTINGS, for a system-wide install whose folder only root may write, keeps it in
+// each user's configuration folder instead (userSettingsFilePath).
 
 // The directory that holds the running program file, symbolic links resolved, with a trailing '/'.
 QString programDirectory();
 
 // Makes programDirectory() return `directory` (a '/' is added when missing); an empty string
-// restores the real directory.
+// restores the real directory. A test that sets it and no place (below) finds the settings file
+// beside it in every build.
 void setProgramDirectoryForTesting(const QString& directory);
 
-// programDirectory() followed by "vetrink.ini".
+// Where the settings file lies: beside the program, or in the user's configuration folder.
+enum class SettingsPlace { BesideProgram, UserConfiguration };
+
+// The place this build chose (UserConfiguration in a VETRINK_USER_SETTINGS build), or the one a
+// test set.
+SettingsPlace settingsPlace();
+
+// Makes settingsPlace() return `place`; none restores the build's choice.
+void setSettingsPlaceForTesting(std::optional<SettingsPlace> place);
+
+// The settings file of the user under the XDG base directories: "<XDG_CONFIG_HOME>/vetrink/
+// vetrink.ini" when `xdgConfigHome` is an absolute path, else "<home>/.config/vetrink/
+// vetrink.ini" (the specification ignores a relative XDG_CONFIG_HOME). Empty when `home` is not
+// absolute either.
+QString userSettingsFilePath(const QString& xdgConfigHome, const QString& home);
+
+// The settings file of this run: beside the program, programDirectory() followed by
+// "vetrink.ini"; in the user's configuration folder, userSettingsFilePath() of the environment
+// ($XDG_CONFIG_HOME, and $HOME or else the home folder the password database names).
 QString settingsFilePath();
+
+// Before the settings file is written: in the user's configuration folder, makes the folders of
+// settingsFilePath() that are missing. The program's own folder is never made: a program whose
+// folder is gone has nowhere to keep its settings, and the write says so.
+void makeSettingsFolder();
+
+// Makes the folders of `filePath` that are missing, each with mode 0700 as the XDG base
+// directories ask. Failing is no error here: the write that follows reports it.
+void makeFoldersFor(const QString& filePath);

@@ -5,8 +5,12 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <limits>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -18,13 +22,38 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end, for the handler; -1 while no object exists.
 volatile std::sig_atomic_t writeEnd = -1;
-// The handlers found before ours, given back at the end.
-struct sigaction previous[std::size(kSignals)];
+// When the first signal since arm() came, in milliseconds of the monotonic clock; kNone before.
+// Lock-free atomics are what a signal handler may touch besides volatile sig_atomic_t.
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> firstSignalAt{kNone};
+std::atomic<std::int64_t> graceMilliseconds{TerminationSignals::kGrace.count()};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+std::int64_t monotonicMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now); // async-signal-safe
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 extern "C" void onTerminationSignal(int signalNumber)
 {
-    // Only async-signal-safe calls here: write(), with errno kept for the code it interrupted.
+    // Only async-signal-safe calls here, with errno kept for the code it interrupted.
     const int savedErrno = errno;
+    const std::int64_t now = monotonicMilliseconds();
+    std::int64_t first = kNone;
+    if (!firstSignalAt.compare_exchange_strong(first, now)
+        && now - first >= graceMilliseconds.load()) {
+        // The end has had its time and still runs: the system's default ends it. The signal is
+        // blocked while its handler runs, so it is delivered as soon as the handler returns.
+        struct sigaction fallback = {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(signalNumber, &fallback, nullptr);
+        ::raise(signalNumber);
+        errno = savedErrno;
+        return;
+    }
     const auto byte = static_cast<unsigned char>(signalNumber);
     const int fd = writeEnd;
     if (fd >= 0) {
@@ -46,15 +75,13 @@ TerminationSignals::TerminationSignals(QObject* parent)
     writeEnd = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], nullptr, &previous[i]);
     arm();
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &previous[i], nullptr);
+    // The handlers stay: the program is ending, and its last steps (the static destructors, the
+    // handlers run at exit) must not be cut short by a signal either.
     writeEnd = -1;
     delete m_notifier;
     ::close(m_pipe[0]);
@@ -63,13 +90,20 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::arm()
 {
+    firstSignalAt.store(kNone);
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    // SA_RESTART: the signal must not make a system call of the interrupted code fail.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // SA_RESTART: the signal must not make a system call of the interrupted code fail (a save
+    // under way among them).
+    action.sa_flags = SA_RESTART;
     for (int signalNumber : kSignals)
         ::sigaction(signalNumber, &action, nullptr);
+}
+
+void TerminationSignals::setGraceForTesting(std::chrono::milliseconds grace)
+{
+    graceMilliseconds.store(grace.count());
 }
 
 void TerminationSignals::readPipe()

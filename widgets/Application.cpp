@@ -71,6 +71,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void TApplication::endOnTerminationSignals(QWidget* mainWindow)
 {
     m_mainWindow = mainWindow;
+    m_ending = false;
     if (!m_signals) {
         m_signals = new TerminationSignals(this);
         connect(m_signals, &TerminationSignals::received, this, [this] { endSession(); });
@@ -81,6 +82,9 @@ void TApplication::endOnTerminationSignals(QWidget* mainWindow)
 
 void TApplication::endSession()
 {
+    // A further signal while the end is under way changes nothing: the end goes on as begun.
+    if (m_ending)
+        return;
     m_ending = true;
     MessageBox::setHook([](const MessageBox::Request& request) {
         std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());

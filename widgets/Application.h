@@ -32,14 +32,16 @@ public:
 
     // From now on SIGTERM, SIGINT and SIGHUP end the program through endSession(), with the exit
     // code 0: what a session manager, `systemd --user` or a terminal asks for then is what the
-    // close box of `mainWindow` does, so everything that happens at the end still happens.
+    // close box of `mainWindow` does, so everything that happens at the end still happens. Further
+    // signals while the program ends change nothing (TerminationSignals says when one still ends a
+    // stuck program at once).
     void endOnTerminationSignals(QWidget* mainWindow);
 
     // Ends the program as the close box of the main window does, whatever is open then: modal
     // dialogs and message boxes are closed (their callers go on as if the user had closed them),
     // then the main window, and the event loop ends even if the window was never shown. From
     // here on no box is shown: nobody is left to answer one, and the display may be gone; the
-    // text of an error box goes to the standard error stream instead.
+    // text of an error box goes to the standard error stream instead. A second call does nothing.
     void endSession();
     bool isEnding() const { return m_ending; }
 

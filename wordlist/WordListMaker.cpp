@@ -133,6 +133,22 @@ private:
     QStringList m_unencodable;
 };
 
+// Running text given as a list has a long line nearly everywhere: the first few are named.
+constexpr int kTooLongLinesNamed = 10;
+
+QString tooLongMessage(const QString& word, std::size_t length, const WordListOptions& options)
+{
+    if (options.runningText)
+        return QStringLiteral("the word \"%1\" has %2 characters, more than a template line "
+                              "holds (%3)")
+            .arg(word)
+            .arg(length)
+            .arg(kMaxWordLength);
+    return QStringLiteral("%1 characters, more than a template line holds (%2)")
+        .arg(length)
+        .arg(kMaxWordLength);
+}
+
 } // namespace
 
 WordList makeWordList(std::string_view text, const WordListOptions& options)
@@ -144,6 +160,7 @@ WordList makeWordList(std::string_view text, const WordListOptions& options)
     WordList result;
     std::set<std::string> seen;
     int lineWithFirstTooMany = 0;
+    int linesTooLong = 0;
     const std::vector<std::string_view> lines = splitLines(text);
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const int lineNumber = static_cast<int>(index) + 1;
@@ -158,12 +175,23 @@ WordList makeWordList(std::string_view text, const WordListOptions& options)
         const QStringList words
             = options.runningText ? wordsOfText(line) : QStringList{line.simplified()};
         LineRefusal refusal;
+        std::vector<WordListProblem> tooLong;
         for (const QString& word : words) {
             if (word.isEmpty() || !refusal.accepts(word))
                 continue;
             std::string bytes = toCp1250(withFirstCase(word, options.lowerCaseFirst));
+            // One byte a character in the code page.
+            if (bytes.size() > static_cast<std::size_t>(kMaxWordLength)) {
+                tooLong.push_back({lineNumber, tooLongMessage(word, bytes.size(), options)});
+                continue;
+            }
             if (!seen.insert(bytes).second)
                 continue;
+            if (!options.runningText && word.contains(u' '))
+                result.warnings.push_back({lineNumber,
+                    QStringLiteral("the word \"%1\" holds a space: a template line shows it as "
+                                   "more than one word")
+                        .arg(word)});
             if (++result.wordCount == kMaxWords + 1)
                 lineWithFirstTooMany = lineNumber;
             result.bytes += bytes;
@@ -171,6 +199,8 @@ WordList makeWordList(std::string_view text, const WordListOptions& options)
         }
         if (const QString refused = refusal.message(); !refused.isEmpty())
             result.problems.push_back({lineNumber, refused});
+        if (!tooLong.empty() && ++linesTooLong <= kTooLongLinesNamed)
+            result.problems.insert(result.problems.end(), tooLong.begin(), tooLong.end());
     }
     if (result.wordCount > kMaxWords) {
         result.problems.push_back({0,
@@ -184,7 +214,18 @@ WordList makeWordList(std::string_view text, const WordListOptions& options)
     } else if (result.wordCount == 0 && result.problems.empty()) {
         result.problems.push_back({0, QStringLiteral("no words")});
     }
-    if (!result.problems.empty())
+    if (linesTooLong > kTooLongLinesNamed)
+        result.problems.push_back({0,
+            QStringLiteral("%1 more lines with words longer than a template line")
+                .arg(linesTooLong - kTooLongLinesNamed)});
+    if (linesTooLong > 0 && !options.runningText)
+        result.problems.push_back({0,
+            QStringLiteral("one word a line is read; for running text, whose words are to be "
+                           "taken from it, use --text")});
+    // A refused list is not written, so what would only be warned about does not matter.
+    if (!result.problems.empty()) {
         result.bytes.clear();
+        result.warnings.clear();
+    }
     return result;
 }

@@ -32,15 +32,23 @@ struct WordList {
     std::string bytes; // the file's contents; empty whenever there are problems
     int wordCount = 0;
     std::vector<WordListProblem> problems;
+    // What is written all the same but is likely not what was meant: words holding spaces.
+    std::vector<WordListProblem> warnings;
 };
 
 // As many words as the program's word table holds.
 inline constexpr int kMaxWords = 1024;
+
+// The longest template line the program makes from words that fit it. A longer word would make
+// a line by itself that runs off the template box.
+inline constexpr int kMaxWordLength = 40;
 
 // `text` is UTF-8 (a byte order mark at its start is skipped) with lines ended by LF, CR LF or CR.
 // A line is one word with the spaces around it dropped and the spaces inside it made single, or,
 // with `runningText`, splits into words: runs of letters, marks and digits, a hyphen or apostrophe
 // between two of them included. Each word's first character is made upper (or lower) case where
 // the code page has that letter. Empty lines and repeated words are dropped, the first of each
-// word kept in its place.
+// word kept in its place. A word longer than kMaxWordLength characters is refused (a line of
+// running text given without `runningText` is the usual cause); a word holding a space is
+// written with a warning.
 WordList makeWordList(std::string_view text, const WordListOptions& options);

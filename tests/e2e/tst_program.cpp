@@ -167,9 +167,11 @@ private Q_SLOTS:
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }
 
-    // The sound device is left alone until the first key: a program that is only started reads no
-    // sound configuration. A wrong key a typist's moment after the first key sounds.
-    void soundDeviceOpensAtTheFirstKeyAndTheFirstWrongKeySounds()
+    // What the first key would wait for is done once the main window has drawn its first frame
+    // (and, for the compose table, has the keyboard focus), before any key: the sound device is
+    // open and Qt's compose input context has its table (it tells so in its debug output). A
+    // wrong key as the very first key then sounds.
+    void soundDeviceAndComposeTableAreReadyBeforeTheFirstKey()
     {
         ProgramFolder dir;
         QVERIFY(dir.isValid());
@@ -180,17 +182,20 @@ private Q_SLOTS:
             QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
         env.insert(
             QStringLiteral("VETRINK_ALSA_DEVICE"), QStringLiteral("vetrink_file:FILE=") + samples);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.xkb.compose.debug=true"));
         RealProgram vetrink;
         QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(samples), "the device was not opened", kWait);
+        // Without a window manager the window has the keyboard focus only once it is given it.
         m_x.focus(main);
-        QTest::qWait(500);
-        QVERIFY2(!QFile::exists(samples), "the device was opened before any key");
+        QByteArray log;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (log += vetrink.readAllStandardError()).contains("detected locale"),
+            "the compose table was not loaded", kWait);
+        QCOMPARE(QFileInfo(samples).size(), 0);
 
-        m_x.type(QStringLiteral("Ab"));
-        QTest::qWait(150);
-        QVERIFY(!QFile::exists(samples) || QFileInfo(samples).size() == 0);
         m_x.type(QStringLiteral("#"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(samples).size() > 0, kWait);
     }

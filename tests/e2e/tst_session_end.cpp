@@ -1,7 +1,9 @@
 // Runs the real program in a real X server and ends it as the end of a desktop session does: with
-// SIGTERM, SIGINT or SIGHUP, while the settings dialog is open or after it was closed, and while
-// the error box of a word list that is a named pipe is open. The program must end with the exit
-// code 0 and write the settings file as the close box makes it do.
+// SIGTERM, SIGINT or SIGHUP, one or several back to back, while the settings dialog is open or
+// after it was closed, and while the error box of a word list that is a named pipe is open. The
+// program must end with the exit code 0 and write the settings file as the close box makes it do.
+// When the X server itself goes away, Qt ends the program with the exit code 1, and the settings
+// must still be written.
 
 #include "forms/Unit2.h"
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,14 +30,30 @@ const QByteArray kSettingsBefore = "[Settings]\r\n"
                                    "Lines=10\r\n"
                                    "Case=1\r\n";
 
+// Where a control of the settings dialog lies in the dialog, through the controls it lies in.
+QPoint placeOf(const char* control)
+{
+    for (const TSettings::Place& place : TSettings::places()) {
+        if (qstrcmp(place.name, control) == 0)
+            return QPoint(place.left, place.top)
+                + (*place.parent ? placeOf(place.parent) : QPoint());
+    }
+    return {};
+}
+
 QPoint centreOf(const char* control)
 {
     for (const TSettings::Place& place : TSettings::places()) {
         if (qstrcmp(place.name, control) == 0)
-            return {place.left + place.width / 2, place.top + place.height / 2};
+            return placeOf(control) + QPoint(place.width / 2, place.height / 2);
     }
     return {};
 }
+
+// What the settings below change "Lines" 10 and "Case" 1 to.
+const QByteArray kSettingsAfter = "[Settings]\r\n"
+                                  "Lines=7\r\n"
+                                  "Case=0\r\n";
 
 } // namespace
 
@@ -46,18 +65,49 @@ private:
 
     // The program, copied into `dir` so that it writes its settings file there, started in `dir`
     // with no session manager: it must end on the signal alone.
-    void start(RealProgram& vetrink, const ProgramFolder& dir)
+    void start(RealProgram& vetrink, const ProgramFolder& dir, XvfbServer& x)
     {
         QVERIFY(dir.copyProgram());
         QVERIFY(dir.write(QStringLiteral("vetrink.ini"), kSettingsBefore));
-        QProcessEnvironment env = m_x.environment();
+        QProcessEnvironment env = x.environment();
         env.remove(QStringLiteral("SESSION_MANAGER"));
         QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
     }
 
-    void endWith(QProcess& vetrink, int signalNumber)
+    void start(RealProgram& vetrink, const ProgramFolder& dir) { start(vetrink, dir, m_x); }
+
+    // Opens the settings dialog, changes the line count from 10 to 7 and the case to lower, and
+    // closes the dialog again unless `leaveOpen`.
+    void changeSettings(XvfbServer& x, bool leaveOpen)
     {
-        QCOMPARE(::kill(pid_t(vetrink.processId()), signalNumber), 0);
+        const QString main = x.windowByTitle(QStringLiteral("Vetrink"));
+        QVERIFY(!main.isEmpty());
+        x.focus(main);
+        x.keys({QStringLiteral("F4")}, 50);
+        const QString settings = x.windowByTitle(QStringLiteral("Nastavenia"));
+        QVERIFY(!settings.isEmpty());
+        x.focus(settings);
+        // The line count has the focus when the dialog opens: "10" becomes "7".
+        x.keys({QStringLiteral("End"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                   QStringLiteral("7")},
+            50);
+        x.click(x.windowPlace(settings) + centreOf("Male"));
+        if (!leaveOpen) {
+            x.click(x.windowPlace(settings) + centreOf("Button1"));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return x.visibleWindows(QStringLiteral("Nastavenia")).isEmpty(); }, kWait));
+        }
+        // Let the keys and clicks reach the program before what ends it does.
+        x.xdotool({QStringLiteral("sleep"), QStringLiteral("0.3")});
+    }
+
+    void endWith(QProcess& vetrink, const QList<int>& signalNumbers, int gapMs = 0)
+    {
+        for (int signalNumber : signalNumbers) {
+            QCOMPARE(::kill(pid_t(vetrink.processId()), signalNumber), 0);
+            if (gapMs > 0)
+                ::usleep(useconds_t(gapMs) * 1000);
+        }
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end on the signal");
         const QByteArray errors = vetrink.readAllStandardError();
         QVERIFY2(vetrink.exitStatus() == QProcess::NormalExit,
@@ -71,46 +121,84 @@ private Q_SLOTS:
 
     void aSignalWritesTheChangedSettings_data()
     {
-        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::addColumn<int>("gapMs"); // between two signals
         QTest::addColumn<bool>("dialogOpen");
-        QTest::newRow("SIGTERM, settings dialog open") << int(SIGTERM) << true;
-        QTest::newRow("SIGTERM, settings dialog closed") << int(SIGTERM) << false;
-        QTest::newRow("SIGINT, settings dialog open") << int(SIGINT) << true;
-        QTest::newRow("SIGHUP, settings dialog open") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM, settings dialog open") << QList<int>{SIGTERM} << 0 << true;
+        QTest::newRow("SIGTERM, settings dialog closed") << QList<int>{SIGTERM} << 0 << false;
+        QTest::newRow("SIGINT, settings dialog open") << QList<int>{SIGINT} << 0 << true;
+        QTest::newRow("SIGHUP, settings dialog open") << QList<int>{SIGHUP} << 0 << true;
+        // A second and a third signal while the program ends, the save among it, must not cut it
+        // short.
+        struct Burst {
+            const char* name;
+            QList<int> signalNumbers;
+            int gapMs;
+        };
+        // Signals of one kind that come before the first is handled merge into one; those a
+        // millisecond or more apart are handled one by one.
+        const Burst bursts[] = {{"SIGTERM twice", {SIGTERM, SIGTERM}, 0},
+            {"SIGTERM twice 1 ms apart", {SIGTERM, SIGTERM}, 1},
+            {"SIGTERM twice 4 ms apart", {SIGTERM, SIGTERM}, 4},
+            {"SIGTERM three times 1 ms apart", {SIGTERM, SIGTERM, SIGTERM}, 1},
+            {"SIGTERM, SIGINT, SIGHUP", {SIGTERM, SIGINT, SIGHUP}, 0},
+            {"SIGTERM, SIGHUP, SIGINT, SIGTERM 2 ms apart", {SIGTERM, SIGHUP, SIGINT, SIGTERM}, 2}};
+        for (int run = 1; run <= 3; ++run) {
+            for (const Burst& burst : bursts) {
+                QTest::addRow("%s, settings dialog open, run %d", burst.name, run)
+                    << burst.signalNumbers << burst.gapMs << true;
+            }
+        }
     }
 
     void aSignalWritesTheChangedSettings()
     {
-        QFETCH(int, signalNumber);
+        QFETCH(QList<int>, signalNumbers);
+        QFETCH(int, gapMs);
         QFETCH(bool, dialogOpen);
         ProgramFolder dir;
         QVERIFY(dir.isValid());
         QVERIFY(dir.write(QStringLiteral("slovnik.sk"), kOneWordList));
         RealProgram vetrink;
         start(vetrink, dir);
+        changeSettings(m_x, dialogOpen);
+        endWith(vetrink, signalNumbers, gapMs);
+        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
+    }
 
-        const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
-        QVERIFY(!main.isEmpty());
-        m_x.focus(main);
-        m_x.keys({QStringLiteral("F4")}, 50);
-        const QString settings = m_x.windowByTitle(QStringLiteral("Nastavenia"));
-        QVERIFY(!settings.isEmpty());
-        m_x.focus(settings);
-        // The line count has the focus when the dialog opens: "10" becomes "7".
-        m_x.keys({QStringLiteral("End"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
-                     QStringLiteral("7")},
-            50);
-        if (!dialogOpen) {
-            m_x.click(m_x.windowPlace(settings) + centreOf("Button1"));
-            QVERIFY(QTest::qWaitFor(
-                [&] { return m_x.visibleWindows(QStringLiteral("Nastavenia")).isEmpty(); }, kWait));
-        }
-        // Let the keys reach the program before the signal does.
-        m_x.xdotool({QStringLiteral("sleep"), QStringLiteral("0.3")});
+    void theSettingsAreWrittenWhenTheDisplayGoesAway_data()
+    {
+        QTest::addColumn<int>("signalNumber"); // what ends the X server
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("SIGKILL, settings dialog closed") << int(SIGKILL) << false;
+        QTest::newRow("SIGTERM, settings dialog closed") << int(SIGTERM) << false;
+        QTest::newRow("SIGKILL, settings dialog open") << int(SIGKILL) << true;
+    }
 
-        endWith(vetrink, signalNumber);
-        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")),
-            QByteArray("[Settings]\r\nLines=7\r\nCase=1\r\n"));
+    // The X server goes away under the program, as at a crash of the session: Qt's X11 plugin
+    // ends the program with exit(1), destroying no form, and the settings are written all the
+    // same, from the two values alone.
+    void theSettingsAreWrittenWhenTheDisplayGoesAway()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, dialogOpen);
+        XvfbServer x;
+        QVERIFY2(x.start(), qPrintable(x.errorString()));
+        ProgramFolder dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(dir.write(QStringLiteral("slovnik.sk"), kOneWordList));
+        RealProgram vetrink;
+        start(vetrink, dir, x);
+        changeSettings(x, dialogOpen);
+
+        QVERIFY2(x.end(signalNumber), "the X server did not end");
+        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end with its display");
+        const QByteArray errors = vetrink.readAllStandardError();
+        QVERIFY2(vetrink.exitStatus() == QProcess::NormalExit,
+            qPrintable(QStringLiteral("the program crashed: ") + QString::fromLocal8Bit(errors)));
+        QVERIFY2(errors.contains("The X11 connection broke"), errors.constData());
+        QCOMPARE(vetrink.exitCode(), 1);
+        QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }
 
     // A word list that is a named pipe once froze the start-up with no window at all. Now the
@@ -126,7 +214,7 @@ private Q_SLOTS:
         // The error box and the main window are both captioned "Vetrink"; the box comes first,
         // before the main window is visible.
         QVERIFY(!m_x.windowByTitle(QStringLiteral("Vetrink")).isEmpty());
-        endWith(vetrink, SIGTERM);
+        endWith(vetrink, {SIGTERM});
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsBefore);
     }
 };

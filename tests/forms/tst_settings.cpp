@@ -1,4 +1,5 @@
 #include "forms/Unit2.h"
+#include "system/ProfileFile.h"
 #include "system/ProgramPaths.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBox.h"
@@ -7,6 +8,7 @@
 #include "TempDirectory.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +20,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -58,6 +61,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        setSettingsPlaceForTesting(std::nullopt);
+        qunsetenv("XDG_CONFIG_HOME");
         MessageBox::setHook({});
         setProgramDirectoryForTesting(QString());
         m_dir.reset();
@@ -256,6 +261,76 @@ private Q_SLOTS:
         QCOMPARE(m_boxes[0].buttons, MessageBox::Buttons::Ok);
         QCOMPARE(m_boxes[0].icon, MessageBox::Icon::Error);
         QVERIFY(!std::filesystem::exists(missing));
+    }
+
+    // A settings file one byte over the bound is not read, and at the end not written either:
+    // the dialog shows the defaults, the end shows the error box, and not a byte of it is lost.
+    void aFileOverTheBoundIsNeitherReadNorWritten()
+    {
+        std::string file = "[Settings]\r\nLines=5\r\nCase=0\r\n;";
+        file += std::string(kMaxProfileFileSize + 1 - file.size() - 2, 'x') + "\r\n";
+        QCOMPARE(file.size(), kMaxProfileFileSize + 1);
+        m_dir->write("vetrink.ini", file);
+        {
+            TSettings settings;
+            QCOMPARE(settings.TextLines->text(), QStringLiteral("10"));
+            QVERIFY(settings.Velke->isChecked());
+            settings.TextLines->setText(QStringLiteral("7"));
+        }
+        QCOMPARE(m_boxes.size(), std::size_t(1));
+        QCOMPARE(m_boxes[0].text,
+            QStringLiteral("Unable to write to ") + QString::fromStdString(iniPath().string())
+                + u'.');
+        QVERIFY(readFile(iniPath()) == file);
+    }
+
+    // In the user's configuration folder (the Debian package's build): the folders are made on
+    // the way out, the file is read back at the next start, and a hand-edited file keeps its
+    // other lines; the program's own folder plays no part.
+    void userConfigurationFolderIsMadeAndKept()
+    {
+        setSettingsPlaceForTesting(SettingsPlace::UserConfiguration);
+        const std::filesystem::path config = m_dir->path() / "config";
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(config.string())));
+        const std::filesystem::path ini = config / "vetrink" / "vetrink.ini";
+        {
+            TSettings settings;
+            settings.TextLines->setText(QStringLiteral("4"));
+        }
+        QCOMPARE(QByteArray::fromStdString(readFile(ini)),
+            QByteArray("[Settings]\r\nLines=4\r\nCase=1\r\n"));
+        QCOMPARE(std::filesystem::status(ini.parent_path()).permissions(),
+            std::filesystem::perms::owner_all);
+        QVERIFY(!std::filesystem::exists(iniPath()));
+
+        std::ofstream(ini, std::ios::binary | std::ios::trunc)
+            << "; mine\n[Other]\nx=1\n[Settings]\nLines=7\nCase=0\nExtra=yes\n";
+        {
+            TSettings settings;
+            QCOMPARE(settings.TextLines->value(), 7);
+            QVERIFY(settings.Male->isChecked());
+            settings.Velke->setChecked(true);
+        }
+        QCOMPARE(QByteArray::fromStdString(readFile(ini)),
+            QByteArray("; mine\n[Other]\nx=1\n[Settings]\nLines=7\nCase=1\nExtra=yes\n"));
+        QVERIFY(m_boxes.empty());
+    }
+
+    // A configuration folder that cannot be made (a file stands in its way, which stops root as
+    // well) gives the error box with the file's full path, as everywhere.
+    void unmakeableUserConfigurationFolderShowsTheErrorBox()
+    {
+        setSettingsPlaceForTesting(SettingsPlace::UserConfiguration);
+        const std::string blocker = m_dir->write("config", "not a folder");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(blocker)));
+        {
+            TSettings settings;
+        }
+        QCOMPARE(m_boxes.size(), std::size_t(1));
+        QCOMPARE(m_boxes[0].text,
+            QStringLiteral("Unable to write to ") + QString::fromStdString(blocker)
+                + QStringLiteral("/vetrink/vetrink.ini."));
+        QCOMPARE(m_boxes[0].icon, MessageBox::Icon::Error);
     }
 
     void keysAndClosing_data()

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
+
 // A private X server (Xvfb, no window manager) for a test that runs real programs, and the tools
 // that act in it as a user does: xdotool finds windows, types, presses keys and clicks, and
 // ImageMagick's import takes what a window shows. The server picks a free display itself
@@ -68,6 +70,16 @@ public:
             m_server.kill();
             m_server.waitForFinished(kWait);
         }
+    }
+
+    // Ends the server with `signalNumber`, as a crash of the desktop session does, and waits for
+    // it to be gone; false when it is not.
+    [[nodiscard]] bool end(int signalNumber)
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return false;
+        ::kill(pid_t(m_server.processId()), signalNumber);
+        return m_server.waitForFinished(kWait);
     }
 
     // ":N"

@@ -1,6 +1,7 @@
 #include "system/ProfileFile.h"
 
 #include "core/IoError.h"
+#include "system/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -349,7 +351,8 @@ void PrintTo(const WriteRow& row, std::ostream* out)
 
 class WriteTest : public testing::TestWithParam<WriteRow> { };
 
-// Writes "Lines" and then "Case", as the program does when it ends.
+// Writes "Lines" and then "Case", as the program does when it ends: one key at a time, and both
+// with one change of the file, which must give the same bytes.
 TEST_P(WriteTest, ChangesOnlyTheTwoKeys)
 {
     const WriteRow& row = GetParam();
@@ -357,10 +360,15 @@ TEST_P(WriteTest, ChangesOnlyTheTwoKeys)
     const std::string path = dir.file("vetrink.ini");
     writeBytes(path, row.before);
     TIniFile ini = iniAt(path);
+    ini.WriteValues(
+        "Settings", {{"Lines", std::to_string(row.lines)}, {"Case", row.upperCase ? "1" : "0"}});
+    EXPECT_EQ(readBytes(path), row.after);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+
+    writeBytes(path, row.before);
     ini.WriteInteger("Settings", "Lines", row.lines);
     ini.WriteBool("Settings", "Case", row.upperCase);
     EXPECT_EQ(readBytes(path), row.after);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
 }
 
 // clang-format off
@@ -398,7 +406,18 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"a last line ending in CR gets a CR LF",
         "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\r\r\nCase=1\n"},
     WriteRow{"a commented key is not the key",
-        "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"}));
+        "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"},
+    // What an in-place rewrite killed before its cut leaves: a tab and spaces at the very end.
+    WriteRow{"padding behind the last line end goes",
+        "[Settings]\r\nLines=5\r\nCase=0\r\n\t      ", 6, true,
+        "[Settings]\r\nLines=6\r\nCase=1\r\n"},
+    WriteRow{"padding on a last line without line end goes",
+        "[Settings]\nCase=0\nLines=-2147483647\t  ", 6, true, "[Settings]\nCase=1\nLines=6"},
+    WriteRow{"padding of one byte goes", "[Settings]\nLines=5\nCase=1\n\t", 5, true,
+        "[Settings]\nLines=5\nCase=1\n"},
+    WriteRow{"blank lines and blanks of the file's own stay",
+        "[Settings]\r\nLines=5\r\n\r\n \r\n\t\r\n  ", 6, true,
+        "[Settings]\r\nLines=6\r\nCase=1\r\n\r\n \r\n\t\r\n  "}));
 // clang-format on
 
 TEST(ProfileFileWrite, KeepsPermissionsAndWritesThroughLinks)
@@ -464,6 +483,51 @@ TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
         EXPECT_EQ(std::string(error.what()),
             "Unable to write to "
                 + (fs::current_path() / "no-such-directory-here/vetrink.ini").string());
+    }
+}
+
+// A settings file of the bound is read and written; one byte over it is neither: every key reads
+// as its default and a write is refused with the path, the file left byte for byte. A write that
+// would take a file over the bound is refused too.
+TEST(ProfileFileBound, AFileOverTheBoundIsNeitherReadNorWritten)
+{
+    static_assert(kMaxProfileFileSize == 1024 * 1024);
+    const std::string pair = "[Settings]\r\nLines=5\r\nCase=0\r\n";
+    const auto ofSize = [&](std::size_t size) {
+        return pair + ";" + std::string(size - pair.size() - 3, 'x') + "\r\n";
+    };
+    struct Row {
+        const char* name;
+        std::size_t size;
+        std::int32_t written;
+        bool read;
+        bool refused;
+    };
+    for (const Row& row : {Row{"at the bound", kMaxProfileFileSize, 7, true, false},
+             Row{"one byte over the bound", kMaxProfileFileSize + 1, 7, false, true},
+             Row{"at the bound, growing past it", kMaxProfileFileSize, -2147483647, true, true}}) {
+        SCOPED_TRACE(row.name);
+        ScratchDirectory dir;
+        const std::string path = dir.file("vetrink.ini");
+        const std::string original = ofSize(row.size);
+        ASSERT_EQ(original.size(), row.size);
+        writeBytes(path, original);
+
+        const TIniFile ini = iniAt(path);
+        EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), row.read ? 5 : 10);
+        EXPECT_EQ(ini.ReadBool("Settings", "Case", true), !row.read);
+        try {
+            iniAt(path).WriteInteger("Settings", "Lines", row.written);
+            EXPECT_FALSE(row.refused) << "the write succeeded";
+            EXPECT_EQ(readBytes(path),
+                withProfileValue(original, "Settings", "Lines", std::to_string(row.written)));
+        } catch (const IoError& error) {
+            EXPECT_TRUE(row.refused) << error.what();
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+            EXPECT_EQ(error.code(), EFBIG);
+            EXPECT_TRUE(readBytes(path) == original) << "the file changed";
+        }
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
     }
 }
 
@@ -596,6 +660,158 @@ TEST(ProfileFileWrite, RootWritesAReadOnlyFileAndKeepsItsMode)
     EXPECT_EQ(readBytes(path), "[Settings]\r\nLines=7\r\n");
     EXPECT_EQ(modeOf(path), 0444u);
 }
+
+// ---- Another user's file ---------------------------------------------------------------------
+
+// Accounts and groups of the table below, by number: the kernel needs no entry in /etc/passwd.
+constexpr uid_t kOwner = 61001;
+constexpr uid_t kOtherUser = 61002;
+constexpr gid_t kSharedGroup = 61101;
+constexpr gid_t kOwnersGroup = 61102;
+constexpr gid_t kOthersGroup = 61103;
+
+struct Ids {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups; // supplementary
+};
+
+// Runs `body` in a child process with the given ids (the test runs as root) and gives its exit
+// code and what it reported: the message of an error it raised, so that a failure shows it.
+struct ChildRun {
+    int code = -1;
+    std::string message;
+};
+
+ChildRun asUser(const Ids& ids, const std::function<void()>& body)
+{
+    int report[2];
+    if (::pipe(report) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        const auto say
+            = [&](const std::string& text) { (void)!::write(report[1], text.data(), text.size()); };
+        if (::setgroups(ids.groups.size(), ids.groups.data()) != 0 || ::setgid(ids.group) != 0
+            || ::setuid(ids.user) != 0) {
+            say(std::string("cannot take the ids: ") + std::strerror(errno));
+            ::_exit(90);
+        }
+        try {
+            body();
+        } catch (const IoError& error) {
+            say(std::string(error.what()) + " (" + std::strerror(error.code()) + ")");
+            ::_exit(1);
+        } catch (const std::exception& error) {
+            say(error.what());
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ChildRun run;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            run.message.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return run;
+}
+
+struct OwnerRow {
+    const char* name;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    gid_t folderGroup;
+    mode_t folderMode;
+    bool throughLink; // vetrink.ini a link to the file in a folder of its own
+    Ids writer;
+    bool replaced; // a new file (another inode) rather than the old one rewritten
+};
+
+void PrintTo(const OwnerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OwnerGroupModeTest : public testing::TestWithParam<OwnerRow> { };
+
+// Whoever writes and wherever the file lies, the save leaves the file's owner, group and mode as
+// they were and every other key in place: a replace that could not keep them gives way to the
+// rewrite in place.
+TEST_P(OwnerGroupModeTest, TheSaveKeepsOwnerGroupModeAndOtherKeys)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as the users and groups of this table";
+    const OwnerRow& row = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, row.folderGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+    const std::string file = (folder / (row.throughLink ? "real.ini" : "vetrink.ini")).string();
+    const std::string before = "; theirs\r\n[Settings]\r\nLines=5\r\nCase=0\r\nMine=keep\r\n";
+    writeBytes(file, before);
+    ASSERT_EQ(::chown(file.c_str(), row.fileOwner, row.fileGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), row.fileMode), 0);
+    std::string path = file;
+    if (row.throughLink) {
+        // The link lies in a folder of the writer's group, beside nothing else.
+        const fs::path linkFolder = dir.path() / "mine";
+        fs::create_directory(linkFolder);
+        ASSERT_EQ(::chown(linkFolder.c_str(), 0, row.writer.group), 0);
+        ASSERT_EQ(::chmod(linkFolder.c_str(), 02775), 0);
+        path = (linkFolder / "vetrink.ini").string();
+        fs::create_symlink(file, path);
+    }
+    struct stat old { };
+    ASSERT_EQ(::stat(file.c_str(), &old), 0);
+
+    const ChildRun run = asUser(row.writer, [&] {
+        writeSettings(QString::fromStdString(path), {12, true});
+    });
+
+    ASSERT_EQ(run.code, 0) << run.message;
+    struct stat now { };
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+    EXPECT_EQ(now.st_ino != old.st_ino, row.replaced);
+    EXPECT_EQ(readBytes(file), "; theirs\r\n[Settings]\r\nLines=12\r\nCase=1\r\nMine=keep\r\n");
+    if (row.throughLink) {
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("vetrink.ini.new-"))
+            << entry.path();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Writers, OwnerGroupModeTest, testing::Values(
+    OwnerRow{"the owner, in the file's group", kOwner, kOwnersGroup, 0640, kOwnersGroup, 0775,
+        false, {kOwner, kOwnersGroup, {}}, true},
+    OwnerRow{"the owner, the file in another of its groups", kOwner, kSharedGroup, 0664,
+        kSharedGroup, 0775, false, {kOwner, kOwnersGroup, {kSharedGroup}}, true},
+    OwnerRow{"the owner, the file in a group it is not in", kOwner, kOthersGroup, 0604,
+        kOwnersGroup, 0777, false, {kOwner, kOwnersGroup, {}}, false},
+    OwnerRow{"the owner, in a set-group-ID folder of another group", kOwner, kOwnersGroup, 0644,
+        kSharedGroup, 02777, false, {kOwner, kOwnersGroup, {}}, true},
+    OwnerRow{"a member of the group, in a group-writable install folder", kOwner, kSharedGroup,
+        0660, kSharedGroup, 02775, false, {kOtherUser, kOthersGroup, {kSharedGroup}}, false},
+    OwnerRow{"a member of the group, through a link to the owner's file", kOwner, kSharedGroup,
+        0660, kSharedGroup, 0770, true, {kOtherUser, kOthersGroup, {kSharedGroup}}, false},
+    OwnerRow{"root, the file another user's", kOwner, kSharedGroup, 0660, kSharedGroup, 0755,
+        false, {0, 0, {}}, true}));
+// clang-format on
 
 // A temporary file "<name>.new-XXXXXX" whose writer was killed goes with the next write; one
 // whose writer still holds it, and names that only look alike, stay.
@@ -903,28 +1119,27 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         fs::permissions(dir.path(), fs::perms(0555));
     }
 
-    // The three states a save passes through, each a whole file.
-    const std::string afterLines
-        = withProfileValue(row.before, "Settings", "Lines", std::to_string(row.lines));
-    const std::string afterBoth
-        = withProfileValue(afterLines, "Settings", "Case", row.upperCase ? "1" : "0");
+    // The two states a save may leave, each a whole file: the old pair or the new, never the one
+    // key changed without the other.
+    const std::string afterBoth = withProfileValue(
+        withProfileValue(row.before, "Settings", "Lines", std::to_string(row.lines)), "Settings",
+        "Case", row.upperCase ? "1" : "0");
+    const auto pairOf = [](const std::string& bytes) {
+        return std::pair(
+            profileValue(bytes, "Settings", "Lines"), profileValue(bytes, "Settings", "Case"));
+    };
     const auto readsAsOneOf
         = [&](const std::string& bytes, const std::vector<std::string>& states) {
               for (const std::string& state : states) {
                   if (bytes == state)
                       return true;
                   // Rewritten in place, a shorter content is padded to the old length before the
-                  // cut.
+                  // cut: a tab, then spaces, at the very end.
                   if (row.inPlace && bytes.size() > state.size() && bytes.starts_with(state)
-                      && bytes.find_first_not_of(" \r\n", state.size()) == std::string::npos) {
-                      bool same = true;
-                      for (const char* key : {"Lines", "Case", "Mine"})
-                          same = same
-                              && profileValue(bytes, "Settings", key)
-                                  == profileValue(state, "Settings", key);
-                      if (same)
-                          return true;
-                  }
+                      && bytes[state.size()] == '\t'
+                      && bytes.find_first_not_of(' ', state.size() + 1) == std::string::npos
+                      && pairOf(bytes) == pairOf(state))
+                      return true;
               }
               return false;
           };
@@ -976,15 +1191,20 @@ TEST_P(KilledSaveTest, FileReadsWholeAndNoTemporaryFileOutlivesTheNextSave)
         ++kills;
 
         const std::string bytes = readBytes(path);
-        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterLines, afterBoth})) << bytes;
+        const auto pair = pairOf(bytes);
+        EXPECT_TRUE(pair == pairOf(row.before) || pair == pairOf(afterBoth))
+            << "a torn pair: Lines=" << pair.first.value_or("(none)")
+            << " Case=" << pair.second.value_or("(none)");
+        EXPECT_TRUE(readsAsOneOf(bytes, {row.before, afterBoth})) << bytes;
         const auto entries = dir.entries();
-        if (entries.size() > expectedEntries.size())
-            ++leftTemporaries;
+        leftTemporaries += int(std::count_if(entries.begin(), entries.end(),
+            [](const std::string& name) { return name.starts_with("vetrink.ini.new-"); }));
 
-        // What a kill in place left as padding stays as blank lines or blanks.
+        // The next save leaves the new content byte for byte: a temporary file and the padding of
+        // an in-place rewrite that a kill left go with it.
         const Ran next = runProgram(save, asNobody);
         EXPECT_EQ(next.status, 0) << next.errors;
-        EXPECT_TRUE(readsAsOneOf(readBytes(path), {afterBoth})) << readBytes(path);
+        EXPECT_EQ(readBytes(path), afterBoth);
         EXPECT_EQ(dir.entries(), expectedEntries);
     }
     EXPECT_GE(kills, 6);

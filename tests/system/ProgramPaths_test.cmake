@@ -5,3 +5,6 @@ target_link_libraries(program_directory_probe PRIVATE vetrink_system)
 add_dependencies(ProgramPaths_test program_directory_probe)
 target_compile_definitions(ProgramPaths_test PRIVATE
     PROGRAM_DIRECTORY_PROBE="$<TARGET_FILE:program_directory_probe>")
+if(VETRINK_USER_SETTINGS)
+    target_compile_definitions(ProgramPaths_test PRIVATE VETRINK_USER_SETTINGS)
+endif()

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,6 +110,129 @@ TEST(ProgramPaths, TestHookReplacesTheDirectory)
     setProgramDirectoryForTesting({});
     EXPECT_EQ(
         programDirectory().toStdString(), directoryWithSlash(fs::canonical("/proc/self/exe")));
+}
+
+struct UserPathRow {
+    const char* name;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* expected;
+};
+
+void PrintTo(const UserPathRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class UserSettingsPathTest : public testing::TestWithParam<UserPathRow> { };
+
+// Only an absolute XDG_CONFIG_HOME counts; anything else falls back to ~/.config.
+TEST_P(UserSettingsPathTest, FollowsTheXdgBaseDirectories)
+{
+    const UserPathRow& row = GetParam();
+    EXPECT_EQ(
+        userSettingsFilePath(QString::fromUtf8(row.xdgConfigHome), QString::fromUtf8(row.home))
+            .toStdString(),
+        row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, UserSettingsPathTest,
+    testing::Values(
+        UserPathRow{"absolute config home", "/cfg", "/home/u", "/cfg/vetrink/vetrink.ini"},
+        UserPathRow{"config home with slash", "/cfg/", "/home/u", "/cfg/vetrink/vetrink.ini"},
+        UserPathRow{"unset config home", "", "/home/u", "/home/u/.config/vetrink/vetrink.ini"},
+        UserPathRow{
+            "relative config home", "cfg", "/home/u", "/home/u/.config/vetrink/vetrink.ini"},
+        UserPathRow{
+            "tilde config home", "~/cfg", "/home/u/", "/home/u/.config/vetrink/vetrink.ini"},
+        UserPathRow{"root's home", "", "/", "/.config/vetrink/vetrink.ini"},
+        UserPathRow{"letters beyond ASCII", "/home/žofia/nastavenia", "/x",
+            "/home/žofia/nastavenia/vetrink/vetrink.ini"},
+        UserPathRow{"no absolute folder at all", "cfg", "home", ""}));
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The build's own choice, as CMake's VETRINK_USER_SETTINGS made it, and the environment it reads.
+TEST(ProgramPaths, SettingsFileLiesWhereTheBuildChose)
+{
+    setProgramDirectoryForTesting({});
+    setSettingsPlaceForTesting(std::nullopt);
+#ifdef VETRINK_USER_SETTINGS
+    EXPECT_EQ(settingsPlace(), SettingsPlace::UserConfiguration);
+#else
+    EXPECT_EQ(settingsPlace(), SettingsPlace::BesideProgram);
+#endif
+
+    setSettingsPlaceForTesting(SettingsPlace::UserConfiguration);
+    {
+        const ScopedEnvironment config("XDG_CONFIG_HOME", "/elsewhere/cfg");
+        const ScopedEnvironment home("HOME", "/home/u");
+        EXPECT_EQ(settingsFilePath().toStdString(), "/elsewhere/cfg/vetrink/vetrink.ini");
+    }
+    {
+        const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+        const ScopedEnvironment home("HOME", "/home/u");
+        EXPECT_EQ(settingsFilePath().toStdString(), "/home/u/.config/vetrink/vetrink.ini");
+    }
+    {
+        // Without a usable $HOME the password database's home folder serves.
+        const ScopedEnvironment config("XDG_CONFIG_HOME", "relative");
+        const ScopedEnvironment home("HOME", nullptr);
+        const std::string path = settingsFilePath().toStdString();
+        EXPECT_TRUE(path.starts_with("/")) << path;
+        EXPECT_TRUE(path.ends_with("/.config/vetrink/vetrink.ini")) << path;
+    }
+    setSettingsPlaceForTesting(std::nullopt);
+}
+
+TEST(ProgramPaths, MakesTheMissingFoldersPrivateAndLeavesTheOthers)
+{
+    ScratchDirectory scratch;
+    const fs::path there = scratch.path() / "there";
+    fs::create_directory(there);
+    ::chmod(there.c_str(), 0755);
+    const fs::path file = there / "a" / "b" / "vetrink.ini";
+    makeFoldersFor(QString::fromStdString(file.string()));
+    ASSERT_TRUE(fs::is_directory(file.parent_path()));
+    EXPECT_FALSE(fs::exists(file));
+    const auto mode = [](const fs::path& path) {
+        struct stat status { };
+        ::stat(path.c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(there / "a"), 0700u);
+    EXPECT_EQ(mode(there / "a" / "b"), 0700u);
+    EXPECT_EQ(mode(there), 0755u);
+
+    // Beside the program nothing is made, even where the folder is gone.
+    setProgramDirectoryForTesting(QString::fromStdString((scratch.path() / "gone").string()));
+    makeSettingsFolder();
+    EXPECT_FALSE(fs::exists(scratch.path() / "gone"));
+    setProgramDirectoryForTesting({});
 }
 
 } // namespace

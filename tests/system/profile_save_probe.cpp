@@ -1,6 +1,6 @@
-// Saves the two settings the way the settings dialog does when the program ends: under the
-// settings lock, "Lines" and then "Case". The fault tests run it under strace and kill it at
-// chosen system calls.
+// Saves the two settings the way the settings dialog does when the program ends (writeSettings:
+// under the settings lock, both keys with one change of the file). The fault tests run it under
+// strace and kill it at chosen system calls.
 //
 //   profile_save_probe <settings file> <lines> <case> [named]
 //
@@ -11,6 +11,7 @@
 
 #include "core/IoError.h"
 #include "system/ProfileFile.h"
+#include "system/SettingsFile.h"
 
 #include <QString>
 
@@ -33,10 +34,7 @@ int main(int argc, char** argv)
 
     const QString path = QString::fromLocal8Bit(argv[1]);
     try {
-        const TIniFileLock lock(path, TIniFileLock::Mode::Write);
-        TIniFile ini(path);
-        ini.WriteInteger("Settings", "Lines", std::atoi(argv[2]));
-        ini.WriteBool("Settings", "Case", std::atoi(argv[3]) != 0);
+        writeSettings(path, {std::atoi(argv[2]), std::atoi(argv[3]) != 0});
     } catch (const IoError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

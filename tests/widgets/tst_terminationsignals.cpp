@@ -1,8 +1,11 @@
 // The end of the desktop session as the application object sees it: a termination signal closes
 // what is open and then the main window, as its close box would, and ends the event loop with 0;
-// after it no box waits for an answer. The X session manager's requests are answered at once.
+// after it no box waits for an answer, and further signals change nothing unless the program is
+// stuck past the grace. The X session manager's requests are answered at once.
 
 #include "widgets/Application.h"
+
+#include "system/TerminationSignals.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
 #include "widgets/Modal.h"
@@ -18,8 +21,11 @@
 
 #include <QtGui/private/qguiapplication_p.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -210,22 +216,82 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // One delivery per handler: the next signal of the kind would end the program at once.
-    void eachHandlerServesOnceUntilArmedAgain()
+    void furtherSignalsWhileEndingChangeNothing_data()
     {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("SIGTERM twice") << QList<int>{SIGTERM, SIGTERM};
+        QTest::newRow("SIGTERM three times") << QList<int>{SIGTERM, SIGTERM, SIGTERM};
+        QTest::newRow("SIGTERM, SIGINT, SIGHUP") << QList<int>{SIGTERM, SIGINT, SIGHUP};
+        QTest::newRow("SIGHUP, SIGTERM") << QList<int>{SIGHUP, SIGTERM};
+    }
+
+    // Signals back to back, as a session manager or a user at the terminal sends them: the
+    // program lives on, ends once, with 0, and the handlers are still its own.
+    void furtherSignalsWhileEndingChangeNothing()
+    {
+        QFETCH(QList<int>, signalNumbers);
+        MainWindow main;
+        main.show();
+        application()->endOnTerminationSignals(&main);
+        QDialog dialog(&main);
+        int dialogs = 0;
+        QTimer::singleShot(0, &main, [&] {
+            QTimer::singleShot(20, [&] {
+                for (int signalNumber : signalNumbers)
+                    ::raise(signalNumber);
+            });
+            dialog.exec();
+            ++dialogs;
+        });
+        QCOMPARE(runLoop(), 0);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(main.closes, 1);
+        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction action;
+            ::sigaction(signalNumber, nullptr, &action);
+            QVERIFY(action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        }
+    }
+
+    void aSignalAfterTheGraceEndsAStuckProgram_data()
+    {
+        QTest::addColumn<int>("pauseMs"); // between the first and the second signal
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("within the grace") << 20 << false;
+        QTest::newRow("after the grace") << 150 << true;
+    }
+
+    // The way out: a program that never gets back to its event loop (here a child that only
+    // sleeps) is ended by a further signal once the grace since the first has passed, by the
+    // signal itself as if there were no handler; within the grace it lives on.
+    void aSignalAfterTheGraceEndsAStuckProgram()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(bool, ends);
+        static_assert(TerminationSignals::kGrace == std::chrono::seconds(5));
         MainWindow main;
         application()->endOnTerminationSignals(&main);
-        const auto isDefault = [] {
-            struct sigaction action;
-            ::sigaction(SIGINT, nullptr, &action);
-            return action.sa_handler == SIG_DFL;
-        };
-        QVERIFY(!isDefault());
-        ::raise(SIGINT);
-        QVERIFY(isDefault());
-        QCOMPARE(runLoop(), 0);
-        application()->endOnTerminationSignals(&main);
-        QVERIFY(!isDefault());
+        TerminationSignals::setGraceForTesting(std::chrono::milliseconds(100));
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The child's signals must not reach this process's pipe.
+            ::close_range(3, ~0U, 0);
+            ::raise(SIGTERM);
+            ::usleep(useconds_t(pauseMs) * 1000);
+            ::raise(SIGINT);
+            ::_exit(0);
+        }
+        TerminationSignals::setGraceForTesting(TerminationSignals::kGrace);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        if (ends) {
+            QVERIFY2(WIFSIGNALED(status), "the stuck program lived on");
+            QCOMPARE(WTERMSIG(status), SIGINT);
+        } else {
+            QVERIFY2(WIFEXITED(status), "a signal within the grace ended the program");
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
     }
 };
 

@@ -119,7 +119,24 @@ INSTANTIATE_TEST_SUITE_P(WordListMaker, RefusedInput,
             kLines, {{2, QStringLiteral("not UTF-8 text")}}},
         Refused{"Empty", "", kLines, {{0, QStringLiteral("no words")}}},
         Refused{"BlankLinesOnly", "\n  \r\n\t\n", kLines, {{0, QStringLiteral("no words")}}},
-        Refused{"PunctuationOnly", "... , !\n", kText, {{0, QStringLiteral("no words")}}}),
+        Refused{"PunctuationOnly", "... , !\n", kText, {{0, QStringLiteral("no words")}}},
+        // 40 characters fit a template line; a 41st never does. Characters, not UTF-8 bytes.
+        Refused{"LinesLongerThanATemplateLine",
+            std::string(40, 'a') + "\n" + std::string(41, 'b') + "\n" + "ok\n"
+                + "čšťžýáíéúäôňľďĺŕ čšťžýáíéúäôňľďĺŕ čšťžýáí\n"
+                + "čšťžýáíéúäôňľďĺŕ čšťžýáíéúäôňľďĺŕ čšťžýá\n",
+            kLines,
+            {{2, QStringLiteral("41 characters, more than a template line holds (40)")},
+                {4, QStringLiteral("41 characters, more than a template line holds (40)")},
+                {0,
+                    QStringLiteral("one word a line is read; for running text, whose words are "
+                                   "to be taken from it, use --text")}}},
+        Refused{"WordOfRunningTextLongerThanATemplateLine",
+            "krátke slová\na " + std::string(41, 'x') + " b\n", kText,
+            {{2,
+                QStringLiteral("the word \"") + QString(41, u'x')
+                    + QStringLiteral("\" has 41 characters, more than a template line holds "
+                                     "(40)")}}}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 std::string numberedWords(int count, const char* repeated = "")
@@ -149,6 +166,39 @@ TEST(WordListMaker, HoldsAtMost1024DifferentWords)
             QStringLiteral("1500 different words, but a word list holds at most 1024 (word 1025 "
                            "is on line 2049)")}));
     EXPECT_EQ(over.bytes, "");
+}
+
+// Running text given as a list: the first ten long lines are named, the rest counted, and the
+// hint comes once.
+TEST(WordListMaker, NamesTheFirstTenLongLinesAndCountsTheRest)
+{
+    std::string text;
+    for (int i = 1; i <= 25; ++i)
+        text += "Toto je riadok bežného textu, ktorý je oveľa dlhší než riadok predlohy.\n";
+    const WordList list = makeWordList(text, kLines);
+    ASSERT_EQ(list.problems.size(), 12u);
+    EXPECT_EQ(list.problems[9].line, 10);
+    EXPECT_EQ(list.problems[10],
+        (WordListProblem{
+            0, QStringLiteral("15 more lines with words longer than a template line")}));
+    EXPECT_EQ(list.problems[11].line, 0);
+    EXPECT_TRUE(list.problems[11].message.contains(QLatin1String("--text")));
+    EXPECT_EQ(list.bytes, "");
+    EXPECT_TRUE(list.warnings.empty());
+}
+
+// A word holding a space is written, once, with a warning naming its line; running text never
+// makes one.
+TEST(WordListMaker, WarnsAboutWordsWithSpaces)
+{
+    const WordList list = makeWordList("jeden\ndobrý  deň\ndva\ndobrý deň\n", kLines);
+    EXPECT_TRUE(list.problems.empty());
+    EXPECT_EQ(list.bytes, "Jeden\r\nDobr\xFD de\xF2\r\nDva\r\n");
+    EXPECT_EQ(list.warnings,
+        (std::vector<WordListProblem>{{2,
+            QStringLiteral("the word \"dobrý deň\" holds a space: a template line shows it as "
+                           "more than one word")}}));
+    EXPECT_TRUE(makeWordList("dobrý deň\n", kText).warnings.empty());
 }
 
 // What the command writes, the program's own loader reads back word for word.

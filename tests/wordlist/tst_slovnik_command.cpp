@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +48,19 @@ private Q_SLOTS:
             << QByteArray("in.txt:2: not in code page 1250: \"ø\" (U+00F8)\n"
                           "in.txt:3: not in code page 1250: \"Ω\" (U+03A9)\n"
                           "vetrink-slovnik: slovnik.sk was not written\n");
+        QTest::newRow("running text without --text: refused, nothing written")
+            << QStringList{QStringLiteral("in.txt")}
+            << QByteArray("Toto je bežný text, jeho riadky sú dlhšie než riadok predlohy.\nA\n")
+            << 1 << QStringLiteral("slovnik.sk") << kOldList
+            << QByteArray("in.txt:1: 62 characters, more than a template line holds (40)\n"
+                          "in.txt: one word a line is read; for running text, whose words are "
+                          "to be taken from it, use --text\n"
+                          "vetrink-slovnik: slovnik.sk was not written\n");
+        QTest::newRow("a word with a space: written, with a warning")
+            << QStringList{QStringLiteral("in.txt")} << QByteArray("dobrý deň\nahoj\n") << 0
+            << QStringLiteral("slovnik.sk") << QByteArray("Dobr\xFD de\xF2\r\nAhoj\r\n")
+            << QByteArray("in.txt:1: warning: the word \"dobrý deň\" holds a space: a template "
+                          "line shows it as more than one word\n");
         QTest::newRow("missing input")
             << QStringList{QStringLiteral("nie.txt")} << QByteArray("a\n") << 1
             << QStringLiteral("slovnik.sk") << kOldList
@@ -102,6 +118,75 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(
             QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), expected);
+    }
+
+    // The list on standard output, as "-" or through /dev/stdout (a link to a descriptor, which
+    // a file written aside would replace): to a pipe, and to a file standard output was sent
+    // to. The report goes to standard error then, and no other file is touched.
+    void standardOutput_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<QByteArray>("report");
+        QTest::newRow("- to a pipe")
+            << QStringLiteral("-") << false << QByteArray("(standard output)");
+        QTest::newRow("- to a file")
+            << QStringLiteral("-") << true << QByteArray("(standard output)");
+        QTest::newRow("/dev/stdout to a pipe")
+            << QStringLiteral("/dev/stdout") << false << QByteArray("/dev/stdout");
+        QTest::newRow("/dev/stdout to a file")
+            << QStringLiteral("/dev/stdout") << true << QByteArray("/dev/stdout");
+    }
+
+    void standardOutput()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, toFile);
+        QFETCH(QByteArray, report);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("in.txt")), "jeden\ndva\n"));
+        const QString captured = dir.filePath(QStringLiteral("out.sk"));
+        QProcess command;
+        command.setWorkingDirectory(dir.path());
+        if (toFile)
+            command.setStandardOutputFile(captured);
+        command.start(QStringLiteral(VETRINK_SLOVNIK),
+            {QStringLiteral("-o"), target, QStringLiteral("in.txt")});
+        QVERIFY(command.waitForFinished(kWait));
+        QCOMPARE(command.readAllStandardError(),
+            QByteArray("vetrink-slovnik: 2 words written to ") + report + '\n');
+        QCOMPARE(command.exitCode(), 0);
+        const QByteArray output = toFile ? readFile(captured) : command.readAllStandardOutput();
+        QCOMPARE(output, QByteArray("Jeden\r\nDva\r\n"));
+        QStringList expected{QStringLiteral("in.txt")};
+        if (toFile)
+            expected.append(QStringLiteral("out.sk"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), expected);
+        QVERIFY(QFileInfo(QStringLiteral("/dev/stdout")).isSymLink());
+    }
+
+    // A FIFO is written into, not replaced by a file of the same name.
+    void fifoIsWrittenDirectly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("in.txt")), "raz\n"));
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QProcess reader;
+        reader.start(QStringLiteral("cat"), {QString::fromLocal8Bit(fifo)});
+        QVERIFY(reader.waitForStarted(kWait));
+        QProcess command;
+        command.setWorkingDirectory(dir.path());
+        command.start(QStringLiteral(VETRINK_SLOVNIK),
+            {QStringLiteral("-o"), QStringLiteral("fifo"), QStringLiteral("in.txt")});
+        QVERIFY(command.waitForFinished(kWait));
+        QCOMPARE(command.exitCode(), 0);
+        QVERIFY(reader.waitForFinished(kWait));
+        QCOMPARE(reader.readAllStandardOutput(), QByteArray("Raz\r\n"));
+        QVERIFY(!QFileInfo(QString::fromLocal8Bit(fifo)).isFile());
     }
 };
 

@@ -1,4 +1,7 @@
-#include "components/WavePlay.h"
+// What the start puts off until the main window's first frame: the sound service is readied then,
+// once, and not before.
+
+#include "forms/Startup.h"
 
 #include "sound/SoundService.h"
 
@@ -24,58 +27,54 @@ public:
 
 } // namespace
 
-// The program's sound service is prepared when the first key is pressed in the main window, and
-// not before: not when the window is made, shown or clicked, nor by a key in another window.
-class TestWavePlayFirstKey : public QObject {
+class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void preparesOnceAtTheFirstKey()
+    // Readied after the main window's first frame, without a key: not when the window is made,
+    // nor by another window's frame, and only once.
+    void soundIsReadiedOnceAfterTheMainWindowsFirstFrame()
     {
         PreparedCount service;
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* box = new QLineEdit(&window);
         layout->addWidget(box);
-        TWavePlayer::prepareAtFirstKey(window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::qWait(20);
+        TStartup::readyForTheFirstKey(window);
+        QCoreApplication::processEvents();
         QCOMPARE(service.count, 0);
 
         QWidget other;
-        auto* otherBox = new QLineEdit(&other);
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QTest::keyClick(otherBox, Qt::Key_A);
         QTest::qWait(20);
         QCOMPARE(service.count, 0);
 
-        QTest::keyClick(box, Qt::Key_B);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(service.count, 1);
-        QCOMPARE(box->text(), QStringLiteral("b"));
-        // Later keys prepare nothing more.
-        QTest::keyClicks(box, QStringLiteral("cd"));
+        // Keys and more frames ready nothing more.
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        window.update();
         QTest::qWait(20);
         QCOMPARE(service.count, 1);
+        QCOMPARE(box->text(), QStringLiteral("abc"));
     }
 
-    void windowGoneBeforeAKeyLeavesNothingBehind()
+    void windowGoneBeforeItsFirstFrameLeavesNothingBehind()
     {
         PreparedCount service;
         {
             QWidget window;
-            TWavePlayer::prepareAtFirstKey(window);
+            TStartup::readyForTheFirstKey(window);
         }
         QLineEdit other;
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QTest::keyClick(&other, Qt::Key_A);
-        QCoreApplication::processEvents();
+        QTest::qWait(20);
         QCOMPARE(service.count, 0);
     }
 };
 
-QTEST_MAIN(TestWavePlayFirstKey)
-#include "tst_waveplayfirstkey.moc"
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
