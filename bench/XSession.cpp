@@ -120,6 +120,19 @@ XServer::XServer()
     if (!test || !test->present)
         fail("the X server has no XTEST extension");
 
+    const auto intern = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        if (!reply)
+            fail(std::string("cannot intern ") + name);
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    };
+    m_pidAtom = intern("_NET_WM_PID");
+    m_leaderAtom = intern("WM_CLIENT_LEADER");
+
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
 
@@ -149,12 +162,28 @@ void XServer::take(xcb_generic_event_t* event, Clock::time_point at)
     const int type = event->response_type & 0x7F;
     if (type == XCB_CREATE_NOTIFY) {
         const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        // A new client may be given the resource ids of one gone before: nothing is known of
+        // the window yet.
+        m_processes.erase(created->window);
         if (created->parent == m_root) {
             // Watched from its creation on, before its program can draw into it. An input-only
             // window refuses, and the error is ignored.
             const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
             xcb_damage_create(
                 m_connection, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            // Its process is asked as soon as its program names it, before the window is mapped,
+            // so that no question to the server falls between a key and the damage it brings.
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, created->window, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(m_connection);
+        }
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        m_processes.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (changed->atom == m_pidAtom && processOf(changed->window) != 0) {
+            const std::uint32_t none = 0;
+            xcb_change_window_attributes(m_connection, changed->window, XCB_CW_EVENT_MASK, &none);
             xcb_flush(m_connection);
         }
     } else if (type == m_damageEvent + XCB_DAMAGE_NOTIFY) {
@@ -251,6 +280,62 @@ void XServer::focus(xcb_window_t window)
 {
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
+}
+
+namespace {
+
+// The one 32-bit value of `property` on `window`, or 0.
+std::uint32_t cardinalProperty(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr);
+    std::uint32_t value = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+pid_t XServer::processOf(xcb_window_t window)
+{
+    if (const auto known = m_processes.find(window); known != m_processes.end())
+        return known->second;
+    pid_t pid
+        = static_cast<pid_t>(cardinalProperty(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL));
+    if (pid == 0) {
+        const xcb_window_t leader
+            = cardinalProperty(m_connection, window, m_leaderAtom, XCB_ATOM_WINDOW);
+        if (leader != 0)
+            pid = static_cast<pid_t>(
+                cardinalProperty(m_connection, leader, m_pidAtom, XCB_ATOM_CARDINAL));
+    }
+    // Only an answer is kept: a window asked before its program has named it is asked again.
+    if (pid != 0)
+        m_processes[window] = pid;
+    return pid;
+}
+
+std::vector<xcb_window_t> XServer::mappedWindowsOf(pid_t pid)
+{
+    std::vector<xcb_window_t> windows;
+    xcb_query_tree_reply_t* tree
+        = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (viewable && processOf(children[i]) == pid)
+            windows.push_back(children[i]);
+    }
+    std::free(tree);
+    return windows;
 }
 
 SessionBus::SessionBus()
@@ -395,7 +480,8 @@ std::optional<XServer::Damage> waitFirstFrame(
     // Mapping a window reports it damaged before its program has drawn anything: the first frame
     // is the first damage after which the window shows more than the black root behind it.
     while (auto damage = server.nextDamage(deadline)) {
-        if (damage->at >= program.started() && server.painted(*damage))
+        if (damage->at >= program.started() && server.processOf(damage->window) == program.pid()
+            && server.painted(*damage))
             return damage;
     }
     return std::nullopt;
@@ -436,6 +522,24 @@ std::string makeProgramFolder(
     std::ofstream(folder / "slovnik.sk", std::ios::binary) << word << "\r\n";
     std::ofstream(folder / "vetrink.ini", std::ios::binary) << settings;
     return folder.string();
+}
+
+std::vector<std::string> soundEnvironment(bool systemSound)
+{
+    if (systemSound)
+        return {};
+    return {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"};
+}
+
+std::string soundDescription(bool systemSound)
+{
+    if (systemSound) {
+        const char* path = std::getenv("ALSA_CONFIG_PATH");
+        return std::string("sound: the system's ALSA configuration (")
+            + (path ? std::string("ALSA_CONFIG_PATH=") + path : "ALSA's own files") + ")";
+    }
+    return "sound: the tests' null ALSA device (ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR
+           "/tests/data/alsa/asound.conf)";
 }
 
 std::string programDirectory()

@@ -58,6 +58,12 @@ public:
     void fakeButton(bool press, int button);
     void focus(xcb_window_t window);
 
+    // The process that made `window`, from its _NET_WM_PID (which Qt sets on every window it
+    // makes) or else its client leader's; 0 when neither says. Asked once per window.
+    pid_t processOf(xcb_window_t window);
+    // The mapped top-level windows whose process is `pid`, in stacking order (the topmost last).
+    std::vector<xcb_window_t> mappedWindowsOf(pid_t pid);
+
 private:
     void take(xcb_generic_event_t* event, Clock::time_point at);
 
@@ -67,6 +73,9 @@ private:
     xcb_window_t m_root = 0;
     std::uint8_t m_damageEvent = 0;
     std::vector<Damage> m_pending;
+    std::map<xcb_window_t, pid_t> m_processes;
+    xcb_atom_t m_pidAtom = 0;
+    xcb_atom_t m_leaderAtom = 0;
     std::vector<xcb_keysym_t> m_keysyms;
     int m_firstKeycode = 0;
     int m_keysymsPerCode = 0;
@@ -115,7 +124,8 @@ private:
 };
 
 // The first frame the server saw a program draw after it was started: the first damage to a
-// window of its own, and the window.
+// window that the started process made (by its _NET_WM_PID), and the window. Another program's
+// windows on the same display are passed over.
 std::optional<XServer::Damage> waitFirstFrame(
     XServer& server, const Program& program, std::chrono::milliseconds limit);
 
@@ -141,6 +151,12 @@ Summary summarise(std::vector<double> values);
 // `settings` as its settings file. The caller removes it.
 std::string makeProgramFolder(
     const std::string& bin, const std::string& settings, const std::string& word = "aaaa");
+
+// Where the programs' sound goes: the tests' ALSA configuration, whose default device is a null
+// device (the default), or the system's own. soundEnvironment() gives the environment entries
+// for Program, soundDescription() the line a benchmark prints with its figures.
+std::vector<std::string> soundEnvironment(bool systemSound);
+std::string soundDescription(bool systemSound);
 
 // The folder of the program itself, so the benchmarks find their siblings (bare_window, vetrink).
 std::string programDirectory();

@@ -6,22 +6,33 @@
 //   a (press: the letter drawn)   q (release: the box turns red)   Backspace (release: normal
 //   again)
 //
-// Each session is a fresh program, so its first "a" is the first key of a session, at whose press
-// the program begins to open the sound device, and its first "q", 120 ms later, the first wrong
-// key. A bare Qt window (bare_window) gives the yardstick for drawing a
-// letter. Sound goes to the tests' null ALSA device unless --system-sound is given.
+// Each session is a fresh program. Three kinds of session take turns, in an order that turns
+// with each round of sessions so that none always follows another:
+//   - Vetrink, first key "a": its first "a" is the first key of a session, its first "q", 120 ms
+//     later, the first wrong key after a matching one; then the rounds of a, q, Backspace;
+//   - the bare Qt window (bare_window), the yardstick for drawing a letter: a, Backspace;
+//   - Vetrink, first key "q": a wrong key as the very first key of a session, then Backspace.
+// A first round of sessions warms the caches and is not counted. Each Vetrink session is paired
+// with the bare window's session of the same round, and the ratio of their medians is printed for
+// each pair, with the median of those ratios: the two sessions of a pair share whatever else the
+// machine was doing then. Sound goes to the tests' null ALSA device unless --system-sound is
+// given; the output says which.
 //
 //   build/bin/keylatency_bench [--sessions N] [--rounds N] [--system-sound]
 #include "XSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +44,19 @@ constexpr xcb_keysym_t kKeyQ = 0x71;
 constexpr xcb_keysym_t kBackSpace = 0xFF08;
 // The gap between keys, about a quick typist's.
 constexpr auto kGap = std::chrono::milliseconds(120);
+
+// The rows of the table, in the order printed.
+constexpr char kFirst[] = "first key of a session, a: press, letter drawn";
+constexpr char kWrongFirstDrawn[] = "first key of a session, q: press, letter drawn";
+constexpr char kWrongFirstRed[] = "first key of a session, q: release, box red";
+constexpr char kMatching[] = "matching key a: press, letter drawn";
+constexpr char kWrongDrawn[] = "wrong key q: press, letter drawn";
+constexpr char kWrongRed[] = "wrong key q: release, box red";
+constexpr char kWrongAfterFirstRed[] = "first wrong key after a: release, box red";
+constexpr char kBackSpaceGone[] = "Backspace: press, letter gone";
+constexpr char kBackSpaceNormal[] = "Backspace: release, box normal";
+constexpr char kBareFirst[] = "bare Qt: first key, press, letter drawn";
+constexpr char kBareLater[] = "bare Qt: press, letter drawn";
 
 class Session {
 public:
@@ -90,6 +114,62 @@ private:
     xcb_rectangle_t m_box{};
 };
 
+// The figures of one session, by row.
+using SessionRows = std::map<std::string, std::vector<double>>;
+
+// Runs one session of `kind` and returns its figures; a key whose redraw did not come within half
+// a second is counted under `lost`.
+enum class Kind { FirstKeyMatching, Bare, FirstKeyWrong };
+
+SessionRows runSession(Kind kind, XServer& server, const std::string& bin, const fs::path& folder,
+    const std::vector<std::string>& environment, int rounds, std::map<std::string, int>& lost)
+{
+    SessionRows rows;
+    const auto add = [&](const char* row, double ms) {
+        if (std::isnan(ms))
+            ++lost[row];
+        else
+            rows[row].push_back(ms);
+    };
+    if (kind == Kind::Bare) {
+        Session bare(server, bin + "/bare_window", bin, {});
+        for (int round = 0; round < rounds; ++round) {
+            add(round == 0 ? kBareFirst : kBareLater, bare.timed(true, kKeyA));
+            bare.untimed(false, kKeyA);
+            bare.pause();
+            bare.untimed(true, kBackSpace);
+            bare.untimed(false, kBackSpace);
+            bare.pause();
+        }
+        return rows;
+    }
+    Session session(server, (folder / "vetrink").string(), folder.string(), environment);
+    if (kind == Kind::FirstKeyWrong) {
+        add(kWrongFirstDrawn, session.timed(true, kKeyQ));
+        add(kWrongFirstRed, session.timed(false, kKeyQ));
+        session.pause();
+        session.untimed(true, kBackSpace);
+        session.untimed(false, kBackSpace);
+        session.pause();
+        return rows;
+    }
+    for (int round = 0; round < rounds; ++round) {
+        add(round == 0 ? kFirst : kMatching, session.timed(true, kKeyA));
+        session.untimed(false, kKeyA);
+        session.pause();
+        add(kWrongDrawn, session.timed(true, kKeyQ));
+        add(round == 0 ? kWrongAfterFirstRed : kWrongRed, session.timed(false, kKeyQ));
+        session.pause();
+        add(kBackSpaceGone, session.timed(true, kBackSpace));
+        add(kBackSpaceNormal, session.timed(false, kBackSpace));
+        session.pause();
+        session.untimed(true, kBackSpace);
+        session.untimed(false, kBackSpace);
+        session.pause();
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,70 +183,79 @@ int main(int argc, char** argv)
     try {
         const std::string bin = programDirectory();
         const fs::path folder = makeProgramFolder(bin, "[Settings]\r\nLines=100\r\nCase=0\r\n");
-        std::vector<std::string> environment;
-        if (!systemSound)
-            environment.push_back(
-                "ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf");
+        const std::vector<std::string> environment = soundEnvironment(systemSound);
         XServer server;
-        std::map<std::string, std::vector<double>> rows;
-        const auto add = [&](const char* row, double ms) {
-            if (!std::isnan(ms))
-                rows[row].push_back(ms);
-            else
-                rows[row]; // counted as missing
-        };
-
-        for (int s = 0; s < sessions; ++s) {
-            Session session(server, (folder / "vetrink").string(), folder.string(), environment);
-            for (int round = 0; round < rounds; ++round) {
-                add(round == 0 ? "first key of a session: press, letter drawn"
-                               : "matching key a: press, letter drawn",
-                    session.timed(true, kKeyA));
-                session.untimed(false, kKeyA);
-                session.pause();
-                add("wrong key q: press, letter drawn", session.timed(true, kKeyQ));
-                add(round == 0 ? "first wrong key of a session: release, box red"
-                               : "wrong key q: release, box red",
-                    session.timed(false, kKeyQ));
-                session.pause();
-                add("Backspace: press, letter gone", session.timed(true, kBackSpace));
-                add("Backspace: release, box normal", session.timed(false, kBackSpace));
-                session.pause();
-                session.untimed(true, kBackSpace);
-                session.untimed(false, kBackSpace);
-                session.pause();
-            }
-        }
-        for (int s = 0; s < sessions; ++s) {
-            Session bare(server, bin + "/bare_window", bin, {});
-            for (int round = 0; round < rounds; ++round) {
-                add(round == 0 ? "bare Qt: first key, press, letter drawn"
-                               : "bare Qt: press, letter drawn",
-                    bare.timed(true, kKeyA));
-                bare.untimed(false, kKeyA);
-                bare.pause();
-                bare.untimed(true, kBackSpace);
-                bare.untimed(false, kBackSpace);
-                bare.pause();
+        std::map<std::string, int> lost;
+        // By kind, the figures of each of its sessions in the order run.
+        std::map<Kind, std::vector<SessionRows>> sessionsOf;
+        const Kind kinds[] = {Kind::FirstKeyMatching, Kind::Bare, Kind::FirstKeyWrong};
+        // One warm-up round of sessions fills the page cache, the font cache and the server's
+        // glyphs; it is not counted.
+        for (int s = -1; s < sessions; ++s) {
+            for (std::size_t k = 0; k < std::size(kinds); ++k) {
+                const Kind kind
+                    = kinds[(k + static_cast<std::size_t>(std::max(s, 0))) % std::size(kinds)];
+                std::map<std::string, int> lostNow;
+                SessionRows rows = runSession(
+                    kind, server, bin, folder, environment, rounds, s < 0 ? lostNow : lost);
+                if (s >= 0)
+                    sessionsOf[kind].push_back(std::move(rows));
             }
         }
         fs::remove_all(folder);
 
-        std::printf("key event (XTEST) to the typing box drawn anew (DAMAGE), %d sessions of %d "
-                    "rounds\n",
+        std::printf("key event (XTEST) to the typing box drawn anew (DAMAGE), %d interleaved "
+                    "sessions of each kind, %d rounds a session\n",
             sessions, rounds);
-        std::printf(
-            "%-48s %8s %8s %8s %6s\n", "key and what is drawn", "median", "min", "max", "n");
-        for (const char* row : {"first key of a session: press, letter drawn",
-                 "matching key a: press, letter drawn", "wrong key q: press, letter drawn",
-                 "wrong key q: release, box red", "first wrong key of a session: release, box red",
-                 "Backspace: press, letter gone", "Backspace: release, box normal",
-                 "bare Qt: first key, press, letter drawn", "bare Qt: press, letter drawn"}) {
-            const Summary summary = summarise(rows[row]);
-            std::printf("%-48s %8.2f %8.2f %8.2f %6zu\n", row, summary.median, summary.min,
-                summary.max, summary.count);
+        std::printf("%s\n", soundDescription(systemSound).c_str());
+        std::printf("%-48s %8s %8s %8s %6s %5s\n", "key and what is drawn", "median", "min", "max",
+            "n", "lost");
+        const auto all = [&](const char* row) {
+            std::vector<double> values;
+            for (const auto& [kind, list] : sessionsOf)
+                for (const SessionRows& rows : list)
+                    if (const auto found = rows.find(row); found != rows.end())
+                        values.insert(values.end(), found->second.begin(), found->second.end());
+            return values;
+        };
+        for (const char* row :
+            {kFirst, kWrongFirstDrawn, kWrongFirstRed, kMatching, kWrongDrawn, kWrongRed,
+                kWrongAfterFirstRed, kBackSpaceGone, kBackSpaceNormal, kBareFirst, kBareLater}) {
+            const Summary summary = summarise(all(row));
+            std::printf("%-48s %8.2f %8.2f %8.2f %6zu %5d\n", row, summary.median, summary.min,
+                summary.max, summary.count, lost[row]);
         }
         std::printf("(milliseconds)\n");
+
+        // Each Vetrink session against the bare window's of the same round of sessions.
+        std::printf("\npaired: Vetrink's median / the bare window's median, in each round of "
+                    "sessions, and the median of those ratios\n");
+        const auto paired = [&](const char* label, Kind kind, const char* row,
+                                const char* bareRow) {
+            std::vector<double> ratios;
+            std::string each;
+            for (int s = 0; s < sessions; ++s) {
+                const SessionRows& own = sessionsOf[kind][static_cast<std::size_t>(s)];
+                const SessionRows& bare = sessionsOf[Kind::Bare][static_cast<std::size_t>(s)];
+                const auto mine = own.find(row);
+                const auto yardstick = bare.find(bareRow);
+                char text[32];
+                if (mine == own.end() || yardstick == bare.end()) {
+                    each += " -";
+                    continue;
+                }
+                const double ratio
+                    = summarise(mine->second).median / summarise(yardstick->second).median;
+                ratios.push_back(ratio);
+                std::snprintf(text, sizeof text, " %.2f", ratio);
+                each += text;
+            }
+            std::printf("%-48s %8.2f  [%s ]\n", label, summarise(ratios).median, each.c_str());
+        };
+        paired("first key a / bare first key", Kind::FirstKeyMatching, kFirst, kBareFirst);
+        paired("first key q / bare first key", Kind::FirstKeyWrong, kWrongFirstDrawn, kBareFirst);
+        paired(
+            "later letters a / bare later letters", Kind::FirstKeyMatching, kMatching, kBareLater);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "keylatency_bench: %s\n", error.what());

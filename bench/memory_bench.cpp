@@ -6,7 +6,9 @@
 // No letter follows itself: Qt takes a release followed at once by a press of the same key, at
 // the same server time, for a held key's repeat, which the program does not judge.
 //
-//   build/bin/memory_bench [--lines N]
+// Sound goes to the tests' null ALSA device unless --system-sound is given; the output says which.
+//
+//   build/bin/memory_bench [--lines N] [--system-sound]
 #include "XSession.h"
 
 #include <cstdio>
@@ -38,15 +40,16 @@ void waitUntilIdle(XServer& server, const Program& program)
 int main(int argc, char** argv)
 {
     int lines = 10000;
-    if (!parseOptions(argc, argv, {{"--lines", &lines}}, {}, "[--lines N]"))
+    bool systemSound = false;
+    if (!parseOptions(argc, argv, {{"--lines", &lines}}, {{"--system-sound", &systemSound}},
+            "[--lines N] [--system-sound]"))
         return 2;
     try {
         const std::string bin = programDirectory();
         const std::string folder
             = makeProgramFolder(bin, "[Settings]\r\nLines=1000000\r\nCase=0\r\n", "abcd");
         XServer server;
-        const StartedProgram shown(server, folder,
-            {"ALSA_CONFIG_PATH=" VETRINK_SOURCE_DIR "/tests/data/alsa/asound.conf"});
+        const StartedProgram shown(server, folder, soundEnvironment(systemSound));
         const Program& program = shown.program;
         server.fakeMotion(0, 0);
         server.focus(shown.frame.window);
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder);
 
         std::printf("resident memory of the real program over a long exercise (39 keys a line)\n");
+        std::printf("%s\n", soundDescription(systemSound).c_str());
         std::printf("%8s %10s %14s\n", "lines", "VmRSS MB", "vs 100 lines");
         for (const auto& [count, megabytes] : rows)
             std::printf("%8d %10.2f %+14.2f\n", count, megabytes, megabytes - rows.front().second);

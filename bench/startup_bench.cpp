@@ -95,6 +95,7 @@ int main(int argc, char** argv)
 
         std::printf("start-up to the first painted frame, %d interleaved rounds, %s session bus\n",
             rounds, withBus ? "with a" : "no");
+        std::printf("%s\n", soundDescription(true).c_str());
         std::printf("%-10s %10s %10s %10s %7s %7s %10s %10s\n", "program", "median ms", "min ms",
             "max ms", "ratio", "paired", "VmRSS MB", "VmHWM MB");
         const auto column = [&](const std::string& name, double Sample::*field) {
