@@ -72,10 +72,15 @@ public:
             return link()->accessibleName().isEmpty() ? link()->text() : link()->accessibleName();
         case QAccessible::Value:
             return address();
-        case QAccessible::Description:
-            // The hint is the address too, but only while ShowUrlHint is on.
-            return link()->accessibleDescription().isEmpty() ? address()
-                                                             : link()->accessibleDescription();
+        case QAccessible::Description: {
+            // The hint is the address too, but only while ShowUrlHint is on. A link named by its
+            // address, with or without the scheme, already says it: a screen reader would read
+            // it twice.
+            if (!link()->accessibleDescription().isEmpty())
+                return link()->accessibleDescription();
+            const QString name = text(QAccessible::Name);
+            return !name.isEmpty() && address().endsWith(name) ? QString() : address();
+        }
         default:
             return QAccessibleWidget::text(type);
         }

@@ -20,6 +20,7 @@
 #include "widgets/Modal.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,8 +56,10 @@ constexpr int kLongestLine = 40;
 // Shown in the template box only when the word list could not be loaded.
 constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
 
-// What a screen reader is told of the typing box while it is red, as the description of the box.
+// What a screen reader is told of the typing box while it is red, as the description of the box,
+// and says when it turns red; and what it says when the box is right again.
 constexpr char kTypingError[] = "Chyba";
+constexpr char kTypingRight[] = "Bez chyby";
 
 // The client area's controls in the order the window declares them.
 // clang-format off
@@ -195,6 +198,8 @@ void TMainWnd::buildUi()
     // controls read as they stand, each caption before its figure.
     Predloha->setAccessibleName(QStringLiteral("Vzor"));
     Text->setAccessibleName(QStringLiteral("Písanie"));
+    renewAccessibleInterface(Predloha);
+    renewAccessibleInterface(Text);
     tieCaption(Label1, SpM);
     tieCaption(Label2, Correctness);
     readByRows(client);
@@ -233,6 +238,15 @@ void TMainWnd::buildMenu()
             current->setObjectName(name);
             current->menuAction()->setObjectName(name + QStringLiteral("Action"));
             (std::strcmp(place.name, "Sbor1") == 0 ? Sbor1 : Pomocnk1) = current;
+            // Windows opens a menu of the bar whose caption marks no letter by Alt with the
+            // caption's first letter; Qt binds Alt only to marked letters, and a marked letter
+            // would be drawn underlined.
+            auto* open = new QAction(this);
+            open->setObjectName(name + QStringLiteral("Open"));
+            open->setShortcut(QKeySequence(Qt::ALT | QKeySequence(caption.left(1))[0].key()));
+            connect(open, &QAction::triggered, this,
+                [this, current] { Menu->setActiveAction(current->menuAction()); });
+            addAction(open);
             connect(current, &QMenu::aboutToShow, this, [this] { noteFocusBeforeMenu(); });
             // Looked at once the menu has gone and Qt has done what its closing does.
             connect(current, &QMenu::aboutToHide, this, [this] {
@@ -331,7 +345,13 @@ void TMainWnd::closeEvent(QCloseEvent* event)
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text) {
-        if (event->type() == QEvent::KeyRelease) {
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            // The window has come to the front: after the screen reader has read the box, the
+            // line to type.
+            QMetaObject::invokeMethod(
+                this, [this] { announce(this, Predloha->text()); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             // A held key repeats its press and release; only the real release is a stroke.
             if (!key->isAutoRepeat()) {
@@ -350,6 +370,17 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::FocusIn:
             guarded([this] { PredlohaEnter(); });
+            // Qt tells screen readers of the template box's focus after the typing box's, which
+            // it took meanwhile; the typing box's is told again, last.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (Text->hasFocus()) {
+                        QAccessibleEvent focus(Text, QAccessible::Focus);
+                        QAccessible::updateAccessibility(&focus);
+                    }
+                },
+                Qt::QueuedConnection);
             // The line edit's own focus-in would still run after the focus has moved on: after
             // Tab or Backtab it selects the whole line, and it starts a blinking cursor.
             return true;
@@ -463,6 +494,8 @@ void TMainWnd::showTemplateLine(std::string_view line)
     // setText also empties the box's undo history, so nothing of an earlier line can come back.
     Predloha->setText(fromCp1250(m_templateLine));
     Predloha->setCursorPosition(0);
+    if (isActiveWindow())
+        announce(this, Predloha->text());
 }
 
 std::string_view TMainWnd::typedText() const
@@ -488,6 +521,7 @@ void TMainWnd::makeTypingBoxRed()
     if (!isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kRed);
         Text->setAccessibleDescription(QString::fromUtf8(kTypingError));
+        announce(this, QString::fromUtf8(kTypingError));
     }
 }
 
@@ -496,6 +530,7 @@ void TMainWnd::makeTypingBoxNormal()
     if (isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kWindow);
         Text->setAccessibleDescription(QString());
+        announce(this, QString::fromUtf8(kTypingRight));
     }
 }
 

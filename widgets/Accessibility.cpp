@@ -9,10 +9,14 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +29,7 @@ namespace {
 constexpr char kFigure[] = "vetrinkAccessibleFigure";
 constexpr char kButtonLike[] = "vetrinkAccessibleButtonLike";
 constexpr char kByRows[] = "vetrinkAccessibleByRows";
+constexpr char kAnnouncer[] = "vetrinkAnnouncer";
 
 // Every interface our factory makes carries this, so an interface Qt made before can be told apart.
 class OwnInterface {
@@ -186,6 +191,295 @@ private:
     QString figure() const { return label()->text(); }
 };
 
+// Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
+// a word with the spaces after it (as screen readers expect a word to end), a sentence with the
+// spaces after it, or the whole line. At the end of the text a character is empty there, and any
+// other unit is the last one, so a caret behind the last word still names that word.
+struct Unit {
+    int start;
+    int end;
+};
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c == QChar(0x2026);
+}
+
+// Whether a unit of `type` begins at `i`, 0 < i < text.size().
+bool beginsUnit(const QString& text, int i, QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return !(text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate());
+    case QAccessible::WordBoundary:
+        return !isSpace(text.at(i)) && isSpace(text.at(i - 1));
+    case QAccessible::SentenceBoundary: {
+        if (isSpace(text.at(i)) || !isSpace(text.at(i - 1)))
+            return false;
+        int before = i - 1;
+        while (before > 0 && isSpace(text.at(before)))
+            --before;
+        return endsSentence(text.at(before));
+    }
+    default:
+        return false;
+    }
+}
+
+Unit unitAt(const QString& text, int offset, QAccessible::TextBoundaryType type)
+{
+    const int length = int(text.size());
+    offset = std::clamp(offset, 0, length);
+    if (type == QAccessible::CharBoundary && offset == length)
+        return {length, length};
+    if (length == 0)
+        return {0, 0};
+    if (offset == length)
+        offset = length - 1;
+    int start = offset;
+    while (start > 0 && !beginsUnit(text, start, type))
+        --start;
+    int end = offset + 1;
+    while (end < length && !beginsUnit(text, end, type))
+        ++end;
+    return {start, end};
+}
+
+// The boxes' one-line edits. Qt's own interface for them asks its text boundary finder for the
+// word at the end of the text and never comes back, and it tells text attributes in empty runs,
+// which screen readers split the text on (Orca loses the last character of a box it reads). This
+// one finds its units itself and tells one run of attributes over the whole text.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface,
+                           public OwnInterface {
+public:
+    explicit LineEditAccessible(QLineEdit* edit, QAccessible::Role role = QAccessible::EditableText)
+        : QAccessibleWidget(edit, role)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    void setText(QAccessible::Text type, const QString& text) override
+    {
+        if (type == QAccessible::Value && !edit()->isReadOnly())
+            edit()->setText(text);
+        else
+            QAccessibleWidget::setText(type, text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (edit()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = edit()->selectionStart();
+        *endOffset = *startOffset + edit()->selectionLength();
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        const int length = characterCount();
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, 0, length);
+        edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = edit()->text();
+        const int length = int(all.size());
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset < 0 ? length : endOffset, startOffset, length);
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        const QString all = edit()->text();
+        const Unit at = unitAt(all, offset, boundary(type));
+        if (at.start == 0) {
+            *startOffset = *endOffset = 0;
+            return {};
+        }
+        return answer(all, unitAt(all, at.start - 1, boundary(type)), startOffset, endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        const QString all = edit()->text();
+        const int length = int(all.size());
+        const Unit at = unitAt(all, offset, boundary(type));
+        if (at.end >= length) {
+            *startOffset = *endOffset = length;
+            return {};
+        }
+        return answer(all, unitAt(all, at.end, boundary(type)), startOffset, endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        const QString all = edit()->text();
+        return answer(all, unitAt(all, offset, boundary(type)), startOffset, endOffset);
+    }
+
+    // The boxes show their whole text from the left edge of their contents (their fonts are fitted
+    // to the longest line), so a character stands where the text before it ends.
+    QRect characterRect(int offset) const override
+    {
+        const QString all = edit()->text();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        QStyleOptionFrame frame;
+        frame.initFrom(edit());
+        frame.lineWidth = edit()->hasFrame()
+            ? edit()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit())
+            : 0;
+        const QRect contents = edit()
+                                   ->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &frame, edit())
+                                   .marginsRemoved(edit()->textMargins());
+        const QFontMetrics metrics(edit()->font());
+        // QLineEdit keeps two pixels between its contents' edge and the text.
+        constexpr int kTextMargin = 2;
+        const int top = contents.top() + (contents.height() - metrics.height()) / 2;
+        const QPoint topLeft(
+            contents.left() + kTextMargin + metrics.horizontalAdvance(all.left(offset)), top);
+        return {edit()->mapToGlobal(topLeft),
+            QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+
+    // The whole line is always in view.
+    void scrollToSubstring(int, int) override { }
+
+    // One run over the whole text: the box has one font and one colour.
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface, for the boxes one can type into.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        QString all = edit()->text();
+        const int length = int(all.size());
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, startOffset, length);
+        all.replace(startOffset, endOffset - startOffset, text);
+        edit()->setText(all);
+    }
+
+protected:
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+
+private:
+    static QAccessible::TextBoundaryType boundary(QAccessible::TextBoundaryType type)
+    {
+        // A one-line box is one line and one paragraph.
+        return type == QAccessible::ParagraphBoundary ? QAccessible::LineBoundary : type;
+    }
+
+    static QString answer(const QString& all, Unit unit, int* startOffset, int* endOffset)
+    {
+        *startOffset = unit.start;
+        *endOffset = unit.end;
+        return all.mid(unit.start, unit.end - unit.start);
+    }
+};
+
+// The spin edit's editor, which holds the focus for it: a spin box whose value is the spin edit's,
+// so that a screen reader reads a stepped value as the value of what has the focus.
+class SpinEditorAccessible : public LineEditAccessible, public QAccessibleValueInterface {
+public:
+    explicit SpinEditorAccessible(QLineEdit* edit)
+        : LineEditAccessible(edit, QAccessible::SpinBox)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return LineEditAccessible::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return spinEdit()->value(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
+    }
+    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
+    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()->parentWidget()); }
+};
+
 // A label that stands for a command: a button whose press clicks the label. The click is posted,
 // so a command that opens a modal box does not hold up the screen reader's request meanwhile.
 class ButtonLikeAccessible : public QAccessibleWidget, public OwnInterface {
@@ -253,7 +547,8 @@ private:
         QList<QWidget*> byTop;
         for (QObject* object : widget()->children()) {
             auto* child = qobject_cast<QWidget*>(object);
-            if (child && !child->isWindow() && !qobject_cast<QMenu*>(child))
+            if (child && !child->isWindow() && !qobject_cast<QMenu*>(child)
+                && !child->property(kAnnouncer).toBool())
                 byTop.append(child);
         }
         std::stable_sort(byTop.begin(), byTop.end(),
@@ -272,6 +567,45 @@ private:
     }
 };
 
+// The notification a window's announcements are read from: named by the message, and shown anew
+// for each one, which is what a screen reader speaks.
+class AnnouncerAccessible : public QAccessibleWidget, public OwnInterface {
+public:
+    explicit AnnouncerAccessible(QWidget* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    { }
+};
+
+// Holds the last message, so that a message repeated at once is said once.
+class Announcer : public QWidget {
+public:
+    explicit Announcer(QWidget* window)
+        : QWidget(window)
+    {
+        setObjectName(QLatin1String(kAnnouncer));
+        setProperty(kAnnouncer, true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+
+    void say(const QString& message)
+    {
+        if (message == m_last && m_said.isValid() && m_said.elapsed() < 1000)
+            return;
+        m_last = message;
+        m_said.start();
+        setAccessibleName(message);
+        hide();
+        show();
+    }
+
+private:
+    QString m_last;
+    QElapsedTimer m_said;
+};
+
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -279,10 +613,18 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
         return nullptr;
     if (widget->property(kByRows).toBool())
         return new RowsAccessible(widget);
+    if (widget->property(kAnnouncer).toBool())
+        return new AnnouncerAccessible(widget);
     if (className == QLatin1String("TGauge"))
         return new GaugeAccessible(static_cast<TGauge*>(widget));
     if (className == QLatin1String("TSpinEdit"))
         return new SpinEditAccessible(static_cast<TSpinEdit*>(widget));
+    if (className == QLatin1String("QLineEdit")) {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        if (qobject_cast<TSpinEdit*>(edit->parentWidget()) && edit->objectName() == u"editor")
+            return new SpinEditorAccessible(edit);
+        return new LineEditAccessible(edit);
+    }
     if (className == QLatin1String("QLabel")) {
         auto* label = static_cast<QLabel*>(widget);
         if (label->property(kFigure).toBool())
@@ -360,4 +702,32 @@ void readByRows(QWidget* container)
 {
     container->setProperty(kByRows, true);
     renewAccessibleInterface(container);
+}
+
+void announce(QWidget* window, const QString& message)
+{
+    installAccessibleFactory();
+    auto* announcer
+        = window->findChild<Announcer*>(QLatin1String(kAnnouncer), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new Announcer(window);
+    announcer->say(message);
+}
+
+void describeByFigures(QWidget* window)
+{
+    QList<QLabel*> figures;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->property(kFigure).toBool())
+            figures.append(label);
+    }
+    std::stable_sort(figures.begin(), figures.end(), [window](const QLabel* a, const QLabel* b) {
+        const QPoint pa = a->mapTo(window, QPoint());
+        const QPoint pb = b->mapTo(window, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QStringList parts;
+    for (const QLabel* figure : figures)
+        parts.append(figure->accessibleName() + u' ' + figure->text());
+    window->setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
