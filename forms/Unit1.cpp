@@ -101,6 +101,45 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     widget->setPalette(palette);
 }
 
+// Swallows what is left of the Alt key that opened a menu with Alt and a letter. A screen
+// reader's bridge hands key events on once the reader has seen them: the press of Alt can come
+// again after the menu has opened, and closes it (Orca let Alt+S open Súbor only from the second
+// time on). Nor is the release of Alt a key typed into the typing box. Another key, a click or a
+// second and a half end the wait.
+class AltEater : public QObject {
+public:
+    explicit AltEater(QObject* parent)
+        : QObject(parent)
+    {
+        QTimer::singleShot(1500, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+                return true;
+            if (event->type() == QEvent::KeyPress)
+                deleteLater();
+            break;
+        case QEvent::MouseButtonPress:
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void eatAltOfMenuKey()
+{
+    qApp->installEventFilter(new AltEater(qApp));
+}
+
 // Keeps the label's left edge and height and gives it the width of its text.
 void fitWidthToText(QLabel* label)
 {
@@ -222,6 +261,8 @@ void TMainWnd::buildUi()
 
 void TMainWnd::buildMenu()
 {
+    // Before any command exists, so that screen readers get our interfaces for them.
+    installAccessibleFactory();
     Menu = new QMenuBar(this);
     Menu->setObjectName(QStringLiteral("Menu"));
     setMenuBar(Menu);
@@ -244,8 +285,10 @@ void TMainWnd::buildMenu()
             auto* open = new QAction(this);
             open->setObjectName(name + QStringLiteral("Open"));
             open->setShortcut(QKeySequence(Qt::ALT | QKeySequence(caption.left(1))[0].key()));
-            connect(open, &QAction::triggered, this,
-                [this, current] { Menu->setActiveAction(current->menuAction()); });
+            connect(open, &QAction::triggered, this, [this, current] {
+                Menu->setActiveAction(current->menuAction());
+                eatAltOfMenuKey();
+            });
             addAction(open);
             connect(current, &QMenu::aboutToShow, this, [this] { noteFocusBeforeMenu(); });
             // Looked at once the menu has gone and Qt has done what its closing does.

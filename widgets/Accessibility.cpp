@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -567,6 +569,103 @@ private:
     }
 };
 
+// A menu command with a check mark. Qt's own interface for menu commands tells the mark, but
+// screen readers keep the states they were first told of a command, when its menu was hidden,
+// and Qt tells no change of the mark: "Pauza" was read alike whether it was set or not. This one
+// tells the mark each time its menu opens and whenever it changes.
+class CheckableMenuItemAccessible : public QAccessibleInterface,
+                                    public QAccessibleActionInterface,
+                                    public OwnInterface {
+public:
+    CheckableMenuItemAccessible(QMenu* menu, QAction* action)
+        : m_menu(menu)
+        , m_action(action)
+    {
+        const auto tellMark = [action] {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(action, changed);
+            QAccessible::updateAccessibility(&event);
+        };
+        QObject::connect(action, &QAction::toggled, action, tellMark);
+        QObject::connect(menu, &QMenu::aboutToShow, action, tellMark);
+    }
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_menu ? QAccessible::queryAccessibleInterface(m_menu.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!isValid())
+            return {};
+        if (type == QAccessible::Name)
+            return QString(m_action->text()).remove(u'&');
+        if (type == QAccessible::Accelerator)
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect place = m_menu->actionGeometry(m_action);
+        return {m_menu->mapToGlobal(place.topLeft()), place.size()};
+    }
+
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        if (!m_menu->isVisible() || !m_action->isVisible())
+            state.invisible = true;
+        else
+            state.focusable = true;
+        if (m_menu->activeAction() == m_action)
+            state.focused = true;
+        if (!m_action->isEnabled())
+            state.disabled = true;
+        state.checkable = true;
+        state.checked = m_action->isChecked();
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && isValid())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override
+    {
+        return isValid() ? QStringList{text(QAccessible::Accelerator)} : QStringList{};
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
 // The notification a window's announcements are read from: named by the message, and shown anew
 // for each one, which is what a screen reader speaks.
 class AnnouncerAccessible : public QAccessibleWidget, public OwnInterface {
@@ -608,6 +707,13 @@ private:
 
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object); action && action->isCheckable()) {
+        for (QObject* owner : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                return new CheckableMenuItemAccessible(menu, action);
+        }
+        return nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
