@@ -388,12 +388,16 @@ void TMainWnd::closeEvent(QCloseEvent* event)
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text) {
-        if (event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
-            // The window has come to the front: after the screen reader has read the box, the
-            // line to type.
+        if (event->type() == QEvent::WindowActivate) {
+            // The window has come to the front: once the screen reader has read the box that has
+            // the focus, the line to type.
             QMetaObject::invokeMethod(
-                this, [this] { announce(this, Predloha->text()); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (Text->hasFocus())
+                        announce(this, Predloha->text());
+                },
+                Qt::QueuedConnection);
         } else if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             // A held key repeats its press and release; only the real release is a stroke.

@@ -678,6 +678,9 @@ public:
 // Holds the last message, so that a message repeated at once is said once.
 class Announcer : public QWidget {
 public:
+    // A new line can be shown and come to the focus at the same moment.
+    static constexpr qint64 kRepeatMs = 250;
+
     explicit Announcer(QWidget* window)
         : QWidget(window)
     {
@@ -691,7 +694,7 @@ public:
 
     void say(const QString& message)
     {
-        if (message == m_last && m_said.isValid() && m_said.elapsed() < 1000)
+        if (message == m_last && m_said.isValid() && m_said.elapsed() < kRepeatMs)
             return;
         m_last = message;
         m_said.start();

@@ -43,8 +43,8 @@ void makeButtonLike(QLabel* label, const QString& name);
 void readByRows(QWidget* container);
 
 // Has a screen reader say `message` at once, as a notification of `window` (shown by an empty
-// widget of no size, so nothing changes on the screen). The same message again within a second is
-// said once: a new line can be shown and come to the focus at the same moment.
+// widget of no size, so nothing changes on the screen). The same message again at once is said
+// once.
 void announce(QWidget* window, const QString& message);
 
 // Gives `window` a description made of its figures (tied captions and their texts) in reading
