@@ -112,6 +112,105 @@ private:
     TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
 };
 
+// Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
+// a word with the spaces after it (as screen readers expect a word to end), a sentence with the
+// spaces after it, or the whole line. At the end of the text a character is empty there, and any
+// other unit is the last one, so a caret behind the last word still names that word.
+struct Unit {
+    int start;
+    int end;
+};
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c == QChar(0x2026);
+}
+
+// Whether a unit of `type` begins at `i`, 0 < i < text.size().
+bool beginsUnit(const QString& text, int i, QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return !(text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate());
+    case QAccessible::WordBoundary:
+        return !isSpace(text.at(i)) && isSpace(text.at(i - 1));
+    case QAccessible::SentenceBoundary: {
+        if (isSpace(text.at(i)) || !isSpace(text.at(i - 1)))
+            return false;
+        int before = i - 1;
+        while (before > 0 && isSpace(text.at(before)))
+            --before;
+        return endsSentence(text.at(before));
+    }
+    default:
+        return false;
+    }
+}
+
+Unit unitAt(const QString& text, int offset, QAccessible::TextBoundaryType type)
+{
+    const int length = int(text.size());
+    offset = std::clamp(offset, 0, length);
+    if (type == QAccessible::CharBoundary && offset == length)
+        return {length, length};
+    if (length == 0)
+        return {0, 0};
+    if (offset == length)
+        offset = length - 1;
+    int start = offset;
+    while (start > 0 && !beginsUnit(text, start, type))
+        --start;
+    int end = offset + 1;
+    while (end < length && !beginsUnit(text, end, type))
+        ++end;
+    return {start, end};
+}
+
+// A one-line text is one line and one paragraph.
+QAccessible::TextBoundaryType oneLine(QAccessible::TextBoundaryType type)
+{
+    return type == QAccessible::ParagraphBoundary ? QAccessible::LineBoundary : type;
+}
+
+QString unitText(const QString& all, Unit unit, int* startOffset, int* endOffset)
+{
+    *startOffset = unit.start;
+    *endOffset = unit.end;
+    return all.mid(unit.start, unit.end - unit.start);
+}
+
+// What the text interface's textBeforeOffset, textAtOffset and textAfterOffset answer for a
+// one-line text; nothing is an empty text at the edge it would lie beyond.
+QString unitBefore(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    const Unit at = unitAt(all, offset, oneLine(type));
+    if (at.start == 0)
+        return unitText(all, {0, 0}, startOffset, endOffset);
+    return unitText(all, unitAt(all, at.start - 1, oneLine(type)), startOffset, endOffset);
+}
+
+QString unitAtOffset(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    return unitText(all, unitAt(all, offset, oneLine(type)), startOffset, endOffset);
+}
+
+QString unitAfter(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    const int length = int(all.size());
+    const Unit at = unitAt(all, offset, oneLine(type));
+    if (at.end >= length)
+        return unitText(all, {length, length}, startOffset, endOffset);
+    return unitText(all, unitAt(all, at.end, oneLine(type)), startOffset, endOffset);
+}
+
 // A figure: a label named by its caption whose text, read through the text interface, is the
 // figure. The labels are single lines with their text at the top left.
 class FigureAccessible : public QAccessibleWidget,
@@ -181,11 +280,28 @@ public:
 
     void scrollToSubstring(int, int) override { }
 
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    // One run over the whole figure, and units found here: Qt's own answers never come for the
+    // word at the end of the text, and split what a screen reader reads at empty runs.
+    QString attributes(int, int* startOffset, int* endOffset) const override
     {
-        *startOffset = offset;
-        *endOffset = offset;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitBefore(figure(), offset, type, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAtOffset(figure(), offset, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAfter(figure(), offset, type, startOffset, endOffset);
     }
 
 private:
@@ -193,69 +309,11 @@ private:
     QString figure() const { return label()->text(); }
 };
 
-// Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
-// a word with the spaces after it (as screen readers expect a word to end), a sentence with the
-// spaces after it, or the whole line. At the end of the text a character is empty there, and any
-// other unit is the last one, so a caret behind the last word still names that word.
-struct Unit {
-    int start;
-    int end;
-};
-
-bool isSpace(QChar c)
-{
-    return c.isSpace();
-}
-
-bool endsSentence(QChar c)
-{
-    return c == u'.' || c == u'!' || c == u'?' || c == QChar(0x2026);
-}
-
-// Whether a unit of `type` begins at `i`, 0 < i < text.size().
-bool beginsUnit(const QString& text, int i, QAccessible::TextBoundaryType type)
-{
-    switch (type) {
-    case QAccessible::CharBoundary:
-        return !(text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate());
-    case QAccessible::WordBoundary:
-        return !isSpace(text.at(i)) && isSpace(text.at(i - 1));
-    case QAccessible::SentenceBoundary: {
-        if (isSpace(text.at(i)) || !isSpace(text.at(i - 1)))
-            return false;
-        int before = i - 1;
-        while (before > 0 && isSpace(text.at(before)))
-            --before;
-        return endsSentence(text.at(before));
-    }
-    default:
-        return false;
-    }
-}
-
-Unit unitAt(const QString& text, int offset, QAccessible::TextBoundaryType type)
-{
-    const int length = int(text.size());
-    offset = std::clamp(offset, 0, length);
-    if (type == QAccessible::CharBoundary && offset == length)
-        return {length, length};
-    if (length == 0)
-        return {0, 0};
-    if (offset == length)
-        offset = length - 1;
-    int start = offset;
-    while (start > 0 && !beginsUnit(text, start, type))
-        --start;
-    int end = offset + 1;
-    while (end < length && !beginsUnit(text, end, type))
-        ++end;
-    return {start, end};
-}
-
 // The boxes' one-line edits. Qt's own interface for them asks its text boundary finder for the
 // word at the end of the text and never comes back, and it tells text attributes in empty runs,
 // which screen readers split the text on (Orca loses the last character of a box it reads). This
-// one finds its units itself and tells one run of attributes over the whole text.
+// one finds its units itself (as the figures do) and tells one run of attributes over the whole
+// text.
 class LineEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface,
@@ -343,33 +401,17 @@ public:
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
         int* endOffset) const override
     {
-        const QString all = edit()->text();
-        const Unit at = unitAt(all, offset, boundary(type));
-        if (at.start == 0) {
-            *startOffset = *endOffset = 0;
-            return {};
-        }
-        return answer(all, unitAt(all, at.start - 1, boundary(type)), startOffset, endOffset);
+        return unitBefore(edit()->text(), offset, type, startOffset, endOffset);
     }
-
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        const QString all = edit()->text();
-        const int length = int(all.size());
-        const Unit at = unitAt(all, offset, boundary(type));
-        if (at.end >= length) {
-            *startOffset = *endOffset = length;
-            return {};
-        }
-        return answer(all, unitAt(all, at.end, boundary(type)), startOffset, endOffset);
-    }
-
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
         int* endOffset) const override
     {
-        const QString all = edit()->text();
-        return answer(all, unitAt(all, offset, boundary(type)), startOffset, endOffset);
+        return unitAtOffset(edit()->text(), offset, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAfter(edit()->text(), offset, type, startOffset, endOffset);
     }
 
     // The boxes show their whole text from the left edge of their contents (their fonts are fitted
@@ -438,20 +480,6 @@ public:
 
 protected:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
-
-private:
-    static QAccessible::TextBoundaryType boundary(QAccessible::TextBoundaryType type)
-    {
-        // A one-line box is one line and one paragraph.
-        return type == QAccessible::ParagraphBoundary ? QAccessible::LineBoundary : type;
-    }
-
-    static QString answer(const QString& all, Unit unit, int* startOffset, int* endOffset)
-    {
-        *startOffset = unit.start;
-        *endOffset = unit.end;
-        return all.mid(unit.start, unit.end - unit.start);
-    }
 };
 
 // The spin edit's editor, which holds the focus for it: a spin box whose value is the spin edit's,

@@ -1,11 +1,12 @@
-// What a screen reader reads of a one-line box through its text interface: every unit (character,
-// word, sentence, line, paragraph) before, at and after every offset, answered at once and
-// consistently, and the text attributes in one run over the whole text.
+// What a screen reader reads of a one-line box or a figure through its text interface: every unit
+// (character, word, sentence, line, paragraph) before, at and after every offset, answered at once
+// and consistently, and the text attributes in one run over the whole text.
 
 #include "widgets/Accessibility.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -41,6 +42,25 @@ Answer ask(
     return answer;
 }
 
+// A one-line box, or a figure: a label tied to its caption, read through its text interface too.
+struct Reader {
+    explicit Reader(const QString& text, bool figure)
+    {
+        if (figure) {
+            tieCaption(&caption, &label);
+            label.setText(text);
+        } else {
+            edit.setText(text);
+        }
+        accessible = QAccessible::queryAccessibleInterface(
+            figure ? static_cast<QWidget*>(&label) : static_cast<QWidget*>(&edit));
+    }
+    QLineEdit edit;
+    QLabel caption{QStringLiteral("Počet chýb:")};
+    QLabel label;
+    QAccessibleInterface* accessible = nullptr;
+};
+
 const char* nameOf(Ask which)
 {
     return which == Ask::Before ? "before" : which == Ask::At ? "at" : "after";
@@ -58,6 +78,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("figure");
         const QList<std::pair<const char*, QString>> texts{
             {"empty", QString()},
             {"one letter", QStringLiteral("a")},
@@ -72,9 +93,12 @@ private Q_SLOTS:
             {"line", QAccessible::LineBoundary},
             {"paragraph", QAccessible::ParagraphBoundary},
         };
-        for (const auto& [textName, text] : texts) {
-            for (const auto& [typeName, type] : types)
-                QTest::addRow("%s, %s", textName, typeName) << text << int(type);
+        for (const bool figure : {false, true}) {
+            for (const auto& [textName, text] : texts) {
+                for (const auto& [typeName, type] : types)
+                    QTest::addRow("%s %s, %s", figure ? "figure" : "box", textName, typeName)
+                        << text << int(type) << figure;
+            }
         }
     }
 
@@ -84,10 +108,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, type);
+        QFETCH(bool, figure);
         const auto boundary = QAccessible::TextBoundaryType(type);
-        QLineEdit edit(text);
-        QAccessibleTextInterface* textInterface
-            = QAccessible::queryAccessibleInterface(&edit)->textInterface();
+        const Reader reader(text, figure);
+        QAccessibleTextInterface* textInterface = reader.accessible->textInterface();
         QVERIFY(textInterface);
         const int length = int(text.size());
         QCOMPARE(textInterface->characterCount(), length);
@@ -182,17 +206,17 @@ private Q_SLOTS:
     // runs' ends, and lost the last character of a box in Qt's empty runs.
     void attributesInOneRun()
     {
-        for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("Hrnček")}) {
-            QLineEdit edit(text);
-            QAccessibleTextInterface* textInterface
-                = QAccessible::queryAccessibleInterface(&edit)->textInterface();
-            for (int offset = 0; offset <= text.size(); ++offset) {
-                int start = -1, end = -1;
-                textInterface->attributes(offset, &start, &end);
-                QCOMPARE(start, 0);
-                QCOMPARE(end, int(text.size()));
+        for (const bool figure : {false, true})
+            for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("Hrnček")}) {
+                const Reader reader(text, figure);
+                QAccessibleTextInterface* textInterface = reader.accessible->textInterface();
+                for (int offset = 0; offset <= text.size(); ++offset) {
+                    int start = -1, end = -1;
+                    textInterface->attributes(offset, &start, &end);
+                    QCOMPARE(start, 0);
+                    QCOMPARE(end, int(text.size()));
+                }
             }
-        }
     }
 
     // The box's states and its text as its value, as Qt's own interface tells them; a read-only
