@@ -33,6 +33,23 @@ const QString kWord = QStringLiteral("Hrnčeky");
 const QString kLine = QStringList(5, kWord).join(u' ');
 
 const char kOrca[] = "/usr/bin/orca";
+const char kPython[] = "/usr/bin/python3";
+
+// Runs Orca unchanged, but with its debug file written line by line: Orca writes it through an
+// ordinary buffer, which left what it had said unseen for as long as it then kept still.
+const char kLineByLine[] = R"(import builtins, runpy, sys
+log = sys.argv[sys.argv.index("--debug-file") + 1]
+plain_open = builtins.open
+def open_line_by_line(file, mode="r", *args, **kwargs):
+    if file == log and "w" in mode:
+        kwargs["buffering"] = 1
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = open_line_by_line
+sys.argv[0] = ")"
+                           "/usr/bin/orca"
+                           R"("
+runpy.run_path(sys.argv[0], run_name="__main__")
+)";
 
 QString busLauncher()
 {
@@ -200,16 +217,13 @@ private Q_SLOTS:
         startInOwnGroup(m_windowManager, QStringLiteral("openbox"), {});
         QVERIFY(m_windowManager.waitForStarted(kWait));
 
-        // There is no braille display: Orca looks for one again and again, and asking for leave
-        // to use one (through polkit, on a system bus there is none of) can hold it up for good.
-        QProcessEnvironment orcaEnvironment = environment();
-        orcaEnvironment.insert(QStringLiteral("BRLAPI_AUTH"), QStringLiteral("none"));
-        orcaEnvironment.insert(QStringLiteral("BRLAPI_HOST"), QStringLiteral(":97"));
-        m_orca.setProcessEnvironment(orcaEnvironment);
+        m_orca.setProcessEnvironment(environment());
         m_orca.setProcessChannelMode(QProcess::MergedChannels);
         m_orca.setStandardOutputFile(m_dir.filePath(QStringLiteral("orca.out")));
-        startInOwnGroup(m_orca, QLatin1String(kOrca),
-            {QStringLiteral("--user-prefs"), m_dir.filePath(QStringLiteral("orca")),
+        const QString wrapper = m_dir.filePath(QStringLiteral("orca-line-by-line.py"));
+        QVERIFY(m_dir.write(QStringLiteral("orca-line-by-line.py"), kLineByLine));
+        startInOwnGroup(m_orca, QLatin1String(kPython),
+            {wrapper, QStringLiteral("--user-prefs"), m_dir.filePath(QStringLiteral("orca")),
                 QStringLiteral("--debug-file"), m_log});
         if (!m_orca.waitForStarted(kWait) || !hears(QStringLiteral("^Screen reader on"))) {
             g_orcaMissing = true;
@@ -365,7 +379,7 @@ int main(int argc, char** argv)
             return kSkipped;
         }
     }
-    if (!QFile::exists(QLatin1String(kOrca))) {
+    if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
         std::fprintf(stderr, "SKIP: Orca (%s) is not installed.\n", kOrca);
         return kSkipped;
     }
