@@ -50,8 +50,9 @@ QColor toQColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-// What a screen reader sees of a hyperlink label: a link named by its text, whose value, target
-// and description are the full address, and whose press opens the address as a click does.
+// What a screen reader sees of a hyperlink label: a link named by its text, whose value and target
+// are the full address (and so is its description when the text does not show the address), and
+// whose press opens the address as a click does.
 class LinkAccessible : public QAccessibleWidget, public QAccessibleHyperlinkInterface {
 public:
     explicit LinkAccessible(TkivUrlLabel* link)
