@@ -50,8 +50,9 @@ QColor toQColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-// What a screen reader sees of a hyperlink label: a link named by its text, whose value, target
-// and description are the full address, and whose press opens the address as a click does.
+// What a screen reader sees of a hyperlink label: a link named by its text, whose value and target
+// are the full address (and so is its description when the text does not show the address), and
+// whose press opens the address as a click does.
 class LinkAccessible : public QAccessibleWidget, public QAccessibleHyperlinkInterface {
 public:
     explicit LinkAccessible(TkivUrlLabel* link)
@@ -72,10 +73,15 @@ public:
             return link()->accessibleName().isEmpty() ? link()->text() : link()->accessibleName();
         case QAccessible::Value:
             return address();
-        case QAccessible::Description:
-            // The hint is the address too, but only while ShowUrlHint is on.
-            return link()->accessibleDescription().isEmpty() ? address()
-                                                             : link()->accessibleDescription();
+        case QAccessible::Description: {
+            // The hint is the address too, but only while ShowUrlHint is on. A link named by its
+            // address, with or without the scheme, already says it: a screen reader would read
+            // it twice.
+            if (!link()->accessibleDescription().isEmpty())
+                return link()->accessibleDescription();
+            const QString name = text(QAccessible::Name);
+            return !name.isEmpty() && address().endsWith(name) ? QString() : address();
+        }
         default:
             return QAccessibleWidget::text(type);
         }

@@ -20,6 +20,7 @@
 #include "widgets/Modal.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,8 +55,10 @@ constexpr int kLongestLine = 40;
 // Shown in the template box only when the word list could not be loaded.
 constexpr char kPlaceholder[] = "Slovník sa nenačítal.";
 
-// What a screen reader is told of the typing box while it is red, as the description of the box.
+// What a screen reader is told of the typing box while it is red, as the description of the box,
+// and says when it turns red; and what it says when the box is right again.
 constexpr char kTypingError[] = "Chyba";
+constexpr char kTypingRight[] = "Bez chyby";
 
 // The client area's controls in the order the window declares them.
 // clang-format off
@@ -95,6 +98,45 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     QPalette palette = widget->palette();
     palette.setColor(role, QColor(color));
     widget->setPalette(palette);
+}
+
+// Swallows what is left of the Alt key that opened a menu with Alt and a letter. A screen
+// reader's bridge hands key events on once the reader has seen them: the press of Alt can come
+// again after the menu has opened, and closes it (Orca let Alt+S open Súbor only from the second
+// time on). Nor is the release of Alt a key typed into the typing box. Another key, a click or a
+// second and a half end the wait.
+class AltEater : public QObject {
+public:
+    explicit AltEater(QObject* parent)
+        : QObject(parent)
+    {
+        QTimer::singleShot(1500, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+                return true;
+            if (event->type() == QEvent::KeyPress)
+                deleteLater();
+            break;
+        case QEvent::MouseButtonPress:
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void eatAltOfMenuKey()
+{
+    qApp->installEventFilter(new AltEater(qApp));
 }
 
 // Keeps the label's left edge and height and gives it the width of its text.
@@ -199,6 +241,8 @@ void TMainWnd::buildUi()
     // controls read as they stand, each caption before its figure.
     Predloha->setAccessibleName(QStringLiteral("Vzor"));
     Text->setAccessibleName(QStringLiteral("Písanie"));
+    renewAccessibleInterface(Predloha);
+    renewAccessibleInterface(Text);
     tieCaption(Label1, SpM);
     tieCaption(Label2, Correctness);
     readByRows(client);
@@ -221,6 +265,8 @@ void TMainWnd::buildUi()
 
 void TMainWnd::buildMenu()
 {
+    // Before any command exists, so that screen readers get our interfaces for them.
+    installAccessibleFactory();
     Menu = new QMenuBar(this);
     Menu->setObjectName(QStringLiteral("Menu"));
     setMenuBar(Menu);
@@ -237,6 +283,17 @@ void TMainWnd::buildMenu()
             current->setObjectName(name);
             current->menuAction()->setObjectName(name + QStringLiteral("Action"));
             (std::strcmp(place.name, "Sbor1") == 0 ? Sbor1 : Pomocnk1) = current;
+            // Windows opens a menu of the bar whose caption marks no letter by Alt with the
+            // caption's first letter; Qt binds Alt only to marked letters, and a marked letter
+            // would be drawn underlined.
+            auto* open = new QAction(this);
+            open->setObjectName(name + QStringLiteral("Open"));
+            open->setShortcut(QKeySequence(Qt::ALT | QKeySequence(caption.left(1))[0].key()));
+            connect(open, &QAction::triggered, this, [this, current] {
+                Menu->setActiveAction(current->menuAction());
+                eatAltOfMenuKey();
+            });
+            addAction(open);
             connect(current, &QMenu::aboutToShow, this, [this] { noteFocusBeforeMenu(); });
             // Looked at once the menu has gone and Qt has done what its closing does.
             connect(current, &QMenu::aboutToHide, this, [this] {
@@ -333,7 +390,17 @@ void TMainWnd::closeEvent(QCloseEvent* event)
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text) {
-        if (event->type() == QEvent::KeyRelease) {
+        if (event->type() == QEvent::WindowActivate) {
+            // The window has come to the front: once the screen reader has read the box that has
+            // the focus, the line to type.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (Text->hasFocus())
+                        announce(this, Predloha->text());
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             // A held key repeats its press and release; only the real release is a stroke.
             if (!key->isAutoRepeat()) {
@@ -352,6 +419,17 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::FocusIn:
             guarded([this] { PredlohaEnter(); });
+            // Qt tells screen readers of the template box's focus after the typing box's, which
+            // it took meanwhile; the typing box's is told again, last.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (Text->hasFocus()) {
+                        QAccessibleEvent focus(Text, QAccessible::Focus);
+                        QAccessible::updateAccessibility(&focus);
+                    }
+                },
+                Qt::QueuedConnection);
             // The line edit's own focus-in would still run after the focus has moved on: after
             // Tab or Backtab it selects the whole line, and it starts a blinking cursor.
             return true;
@@ -465,6 +543,8 @@ void TMainWnd::showTemplateLine(std::string_view line)
     // setText also empties the box's undo history, so nothing of an earlier line can come back.
     Predloha->setText(fromCp1250(m_templateLine));
     Predloha->setCursorPosition(0);
+    if (isActiveWindow())
+        announce(this, Predloha->text());
 }
 
 std::string_view TMainWnd::typedText() const
@@ -490,6 +570,7 @@ void TMainWnd::makeTypingBoxRed()
     if (!isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kRed);
         Text->setAccessibleDescription(QString::fromUtf8(kTypingError));
+        announce(this, QString::fromUtf8(kTypingError));
     }
 }
 
@@ -498,6 +579,7 @@ void TMainWnd::makeTypingBoxNormal()
     if (isTypingBoxRed()) {
         setColor(Text, QPalette::Base, kWindow);
         Text->setAccessibleDescription(QString());
+        announce(this, QString::fromUtf8(kTypingRight));
     }
 }
 

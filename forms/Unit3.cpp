@@ -110,6 +110,7 @@ void TResults::buildUi()
 void TResults::setValueText(QLabel* label, const QString& text)
 {
     setFigureText(label, text);
+    describeByFigures(label->window());
     // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
     label->resize(label->sizeHint().width(), label->height());
 }

@@ -7,12 +7,18 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +31,7 @@ namespace {
 constexpr char kFigure[] = "vetrinkAccessibleFigure";
 constexpr char kButtonLike[] = "vetrinkAccessibleButtonLike";
 constexpr char kByRows[] = "vetrinkAccessibleByRows";
+constexpr char kAnnouncer[] = "vetrinkAnnouncer";
 
 // Every interface our factory makes carries this, so an interface Qt made before can be told apart.
 class OwnInterface {
@@ -105,6 +112,105 @@ private:
     TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
 };
 
+// Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
+// a word with the spaces after it (as screen readers expect a word to end), a sentence with the
+// spaces after it, or the whole line. At the end of the text a character is empty there, and any
+// other unit is the last one, so a caret behind the last word still names that word.
+struct Unit {
+    int start;
+    int end;
+};
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c == QChar(0x2026);
+}
+
+// Whether a unit of `type` begins at `i`, 0 < i < text.size().
+bool beginsUnit(const QString& text, int i, QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return !(text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate());
+    case QAccessible::WordBoundary:
+        return !isSpace(text.at(i)) && isSpace(text.at(i - 1));
+    case QAccessible::SentenceBoundary: {
+        if (isSpace(text.at(i)) || !isSpace(text.at(i - 1)))
+            return false;
+        int before = i - 1;
+        while (before > 0 && isSpace(text.at(before)))
+            --before;
+        return endsSentence(text.at(before));
+    }
+    default:
+        return false;
+    }
+}
+
+Unit unitAt(const QString& text, int offset, QAccessible::TextBoundaryType type)
+{
+    const int length = int(text.size());
+    offset = std::clamp(offset, 0, length);
+    if (type == QAccessible::CharBoundary && offset == length)
+        return {length, length};
+    if (length == 0)
+        return {0, 0};
+    if (offset == length)
+        offset = length - 1;
+    int start = offset;
+    while (start > 0 && !beginsUnit(text, start, type))
+        --start;
+    int end = offset + 1;
+    while (end < length && !beginsUnit(text, end, type))
+        ++end;
+    return {start, end};
+}
+
+// A one-line text is one line and one paragraph.
+QAccessible::TextBoundaryType oneLine(QAccessible::TextBoundaryType type)
+{
+    return type == QAccessible::ParagraphBoundary ? QAccessible::LineBoundary : type;
+}
+
+QString unitText(const QString& all, Unit unit, int* startOffset, int* endOffset)
+{
+    *startOffset = unit.start;
+    *endOffset = unit.end;
+    return all.mid(unit.start, unit.end - unit.start);
+}
+
+// What the text interface's textBeforeOffset, textAtOffset and textAfterOffset answer for a
+// one-line text; nothing is an empty text at the edge it would lie beyond.
+QString unitBefore(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    const Unit at = unitAt(all, offset, oneLine(type));
+    if (at.start == 0)
+        return unitText(all, {0, 0}, startOffset, endOffset);
+    return unitText(all, unitAt(all, at.start - 1, oneLine(type)), startOffset, endOffset);
+}
+
+QString unitAtOffset(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    return unitText(all, unitAt(all, offset, oneLine(type)), startOffset, endOffset);
+}
+
+QString unitAfter(const QString& all, int offset, QAccessible::TextBoundaryType type,
+    int* startOffset, int* endOffset)
+{
+    const int length = int(all.size());
+    const Unit at = unitAt(all, offset, oneLine(type));
+    if (at.end >= length)
+        return unitText(all, {length, length}, startOffset, endOffset);
+    return unitText(all, unitAt(all, at.end, oneLine(type)), startOffset, endOffset);
+}
+
 // A figure: a label named by its caption whose text, read through the text interface, is the
 // figure. The labels are single lines with their text at the top left.
 class FigureAccessible : public QAccessibleWidget,
@@ -174,16 +280,234 @@ public:
 
     void scrollToSubstring(int, int) override { }
 
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    // One run over the whole figure, and units found here: Qt's own answers never come for the
+    // word at the end of the text, and split what a screen reader reads at empty runs.
+    QString attributes(int, int* startOffset, int* endOffset) const override
     {
-        *startOffset = offset;
-        *endOffset = offset;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitBefore(figure(), offset, type, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAtOffset(figure(), offset, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAfter(figure(), offset, type, startOffset, endOffset);
     }
 
 private:
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
     QString figure() const { return label()->text(); }
+};
+
+// The boxes' one-line edits. Qt's own interface for them asks its text boundary finder for the
+// word at the end of the text and never comes back, and it tells text attributes in empty runs,
+// which screen readers split the text on (Orca loses the last character of a box it reads). This
+// one finds its units itself (as the figures do) and tells one run of attributes over the whole
+// text.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface,
+                           public OwnInterface {
+public:
+    explicit LineEditAccessible(QLineEdit* edit, QAccessible::Role role = QAccessible::EditableText)
+        : QAccessibleWidget(edit, role)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    void setText(QAccessible::Text type, const QString& text) override
+    {
+        if (type == QAccessible::Value && !edit()->isReadOnly())
+            edit()->setText(text);
+        else
+            QAccessibleWidget::setText(type, text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (edit()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = edit()->selectionStart();
+        *endOffset = *startOffset + edit()->selectionLength();
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        const int length = characterCount();
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, 0, length);
+        edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = edit()->text();
+        const int length = int(all.size());
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset < 0 ? length : endOffset, startOffset, length);
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitBefore(edit()->text(), offset, type, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAtOffset(edit()->text(), offset, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAfter(edit()->text(), offset, type, startOffset, endOffset);
+    }
+
+    // The boxes show their whole text from the left edge of their contents (their fonts are fitted
+    // to the longest line), so a character stands where the text before it ends.
+    QRect characterRect(int offset) const override
+    {
+        const QString all = edit()->text();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        QStyleOptionFrame frame;
+        frame.initFrom(edit());
+        frame.lineWidth = edit()->hasFrame()
+            ? edit()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit())
+            : 0;
+        const QRect contents = edit()
+                                   ->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &frame, edit())
+                                   .marginsRemoved(edit()->textMargins());
+        const QFontMetrics metrics(edit()->font());
+        // QLineEdit keeps two pixels between its contents' edge and the text.
+        constexpr int kTextMargin = 2;
+        const int top = contents.top() + (contents.height() - metrics.height()) / 2;
+        const QPoint topLeft(
+            contents.left() + kTextMargin + metrics.horizontalAdvance(all.left(offset)), top);
+        return {edit()->mapToGlobal(topLeft),
+            QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+
+    // The whole line is always in view.
+    void scrollToSubstring(int, int) override { }
+
+    // One run over the whole text: the box has one font and one colour.
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface, for the boxes one can type into.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        QString all = edit()->text();
+        const int length = int(all.size());
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, startOffset, length);
+        all.replace(startOffset, endOffset - startOffset, text);
+        edit()->setText(all);
+    }
+
+protected:
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+// The spin edit's editor, which holds the focus for it: a spin box whose value is the spin edit's,
+// so that a screen reader reads a stepped value as the value of what has the focus.
+class SpinEditorAccessible : public LineEditAccessible, public QAccessibleValueInterface {
+public:
+    explicit SpinEditorAccessible(QLineEdit* edit)
+        : LineEditAccessible(edit, QAccessible::SpinBox)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return LineEditAccessible::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return spinEdit()->value(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
+    }
+    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
+    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()->parentWidget()); }
 };
 
 // A label that stands for a command: a button whose press clicks the label. The click is posted,
@@ -253,7 +577,8 @@ private:
         QList<QWidget*> byTop;
         for (QObject* object : widget()->children()) {
             auto* child = qobject_cast<QWidget*>(object);
-            if (child && !child->isWindow() && !qobject_cast<QMenu*>(child))
+            if (child && !child->isWindow() && !qobject_cast<QMenu*>(child)
+                && !child->property(kAnnouncer).toBool())
                 byTop.append(child);
         }
         std::stable_sort(byTop.begin(), byTop.end(),
@@ -272,17 +597,171 @@ private:
     }
 };
 
+// A menu command with a check mark. Qt's own interface for menu commands tells the mark, but
+// screen readers keep the states they were first told of a command, when its menu was hidden,
+// and Qt tells no change of the mark: "Pauza" was read alike whether it was set or not. This one
+// tells the mark each time its menu opens and whenever it changes.
+class CheckableMenuItemAccessible : public QAccessibleInterface,
+                                    public QAccessibleActionInterface,
+                                    public OwnInterface {
+public:
+    CheckableMenuItemAccessible(QMenu* menu, QAction* action)
+        : m_menu(menu)
+        , m_action(action)
+    {
+        const auto tellMark = [action] {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(action, changed);
+            QAccessible::updateAccessibility(&event);
+        };
+        QObject::connect(action, &QAction::toggled, action, tellMark);
+        QObject::connect(menu, &QMenu::aboutToShow, action, tellMark);
+    }
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_menu ? QAccessible::queryAccessibleInterface(m_menu.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!isValid())
+            return {};
+        if (type == QAccessible::Name)
+            return QString(m_action->text()).remove(u'&');
+        if (type == QAccessible::Accelerator)
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect place = m_menu->actionGeometry(m_action);
+        return {m_menu->mapToGlobal(place.topLeft()), place.size()};
+    }
+
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        if (!m_menu->isVisible() || !m_action->isVisible())
+            state.invisible = true;
+        else
+            state.focusable = true;
+        if (m_menu->activeAction() == m_action)
+            state.focused = true;
+        if (!m_action->isEnabled())
+            state.disabled = true;
+        state.checkable = true;
+        state.checked = m_action->isChecked();
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && isValid())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override
+    {
+        return isValid() ? QStringList{text(QAccessible::Accelerator)} : QStringList{};
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
+// The notification a window's announcements are read from: named by the message, and shown anew
+// for each one, which is what a screen reader speaks.
+class AnnouncerAccessible : public QAccessibleWidget, public OwnInterface {
+public:
+    explicit AnnouncerAccessible(QWidget* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    { }
+};
+
+// Holds the last message, so that a message repeated at once is said once.
+class Announcer : public QWidget {
+public:
+    // A new line can be shown and come to the focus at the same moment.
+    static constexpr qint64 kRepeatMs = 250;
+
+    explicit Announcer(QWidget* window)
+        : QWidget(window)
+    {
+        setObjectName(QLatin1String(kAnnouncer));
+        setProperty(kAnnouncer, true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+
+    void say(const QString& message)
+    {
+        if (message == m_last && m_said.isValid() && m_said.elapsed() < kRepeatMs)
+            return;
+        m_last = message;
+        m_said.start();
+        setAccessibleName(message);
+        hide();
+        show();
+    }
+
+private:
+    QString m_last;
+    QElapsedTimer m_said;
+};
+
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object); action && action->isCheckable()) {
+        for (QObject* owner : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                return new CheckableMenuItemAccessible(menu, action);
+        }
+        return nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
     if (widget->property(kByRows).toBool())
         return new RowsAccessible(widget);
+    if (widget->property(kAnnouncer).toBool())
+        return new AnnouncerAccessible(widget);
     if (className == QLatin1String("TGauge"))
         return new GaugeAccessible(static_cast<TGauge*>(widget));
     if (className == QLatin1String("TSpinEdit"))
         return new SpinEditAccessible(static_cast<TSpinEdit*>(widget));
+    if (className == QLatin1String("QLineEdit")) {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        if (qobject_cast<TSpinEdit*>(edit->parentWidget()) && edit->objectName() == u"editor")
+            return new SpinEditorAccessible(edit);
+        return new LineEditAccessible(edit);
+    }
     if (className == QLatin1String("QLabel")) {
         auto* label = static_cast<QLabel*>(widget);
         if (label->property(kFigure).toBool())
@@ -360,4 +839,32 @@ void readByRows(QWidget* container)
 {
     container->setProperty(kByRows, true);
     renewAccessibleInterface(container);
+}
+
+void announce(QWidget* window, const QString& message)
+{
+    installAccessibleFactory();
+    auto* announcer
+        = window->findChild<Announcer*>(QLatin1String(kAnnouncer), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new Announcer(window);
+    announcer->say(message);
+}
+
+void describeByFigures(QWidget* window)
+{
+    QList<QLabel*> figures;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->property(kFigure).toBool())
+            figures.append(label);
+    }
+    std::stable_sort(figures.begin(), figures.end(), [window](const QLabel* a, const QLabel* b) {
+        const QPoint pa = a->mapTo(window, QPoint());
+        const QPoint pb = b->mapTo(window, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QStringList parts;
+    for (const QLabel* figure : figures)
+        parts.append(figure->accessibleName() + u' ' + figure->text());
+    window->setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }

@@ -41,3 +41,12 @@ void makeButtonLike(QLabel* label, const QString& name);
 // A screen reader goes through the children of `container` by rows, top to bottom and from left
 // to right within a row, instead of in the order they were made.
 void readByRows(QWidget* container);
+
+// Has a screen reader say `message` at once, as a notification of `window` (shown by an empty
+// widget of no size, so nothing changes on the screen). The same message again at once is said
+// once.
+void announce(QWidget* window, const QString& message);
+
+// Gives `window` a description made of its figures (tied captions and their texts) in reading
+// order, such as "Počet chýb 1, Presnosť 98 %": a screen reader reads it when the window opens.
+void describeByFigures(QWidget* window);

@@ -89,6 +89,7 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     setFocusPolicy(m_editor->focusPolicy());
 
     renewAccessibleInterface(this);
+    renewAccessibleInterface(m_editor);
 
     connect(m_editor, &QLineEdit::textChanged, this, &TSpinEdit::textChanged);
     connect(m_editor, &QLineEdit::textChanged, this, [this] {
@@ -131,6 +132,9 @@ void TSpinEdit::stepBy(std::int32_t delta)
     const std::int64_t sum = std::int64_t{value()} + delta;
     setValue(
         static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, Limits::min(), Limits::max())));
+    // The editor holds the focus: a screen reader reads a stepped value as the editor's.
+    QAccessibleValueChangeEvent event(m_editor, value());
+    QAccessible::updateAccessibility(&event);
 }
 
 void TSpinEdit::setBeepHookForTesting(std::function<void()> hook)

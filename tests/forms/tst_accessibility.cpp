@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -30,8 +31,8 @@ namespace {
 
 const QString kLine = QStringLiteral("Abcdefg Abcdefg Abcdefg Abcdefg Abcdefg");
 
-// One event as the update handler received it; `text` is a value change's value or the text a
-// text update put in.
+// One event as the update handler received it; `text` is a value change's value, the text a
+// text update put in, or the name of what was shown.
 struct SentEvent {
     QObject* object;
     QAccessible::Event type;
@@ -51,6 +52,8 @@ void recordEvent(QAccessibleEvent* event)
         sent.text = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
     else if (event->type() == QAccessible::TextUpdated)
         sent.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    else if (event->type() == QAccessible::ObjectShow)
+        sent.text = event->accessibleInterface()->text(QAccessible::Name);
     sentEvents().push_back(sent);
 }
 
@@ -279,7 +282,7 @@ private Q_SLOTS:
             << "Label1"
             << "";
         QTest::newRow("line count field")
-            << "editor" << int(QAccessible::EditableText) << "Počet riadkov textu"
+            << "editor" << int(QAccessible::SpinBox) << "Počet riadkov textu"
             << "10"
             << ""
             << "";
@@ -402,6 +405,116 @@ private Q_SLOTS:
             .Chib = "1",
             .Chyb = "99 %"});
         verifyControl(Results);
+        // Read with the dialog as it opens: every figure after its caption, in the rows' order.
+        QCOMPARE(QAccessible::queryAccessibleInterface(Results)->text(QAccessible::Description),
+            QStringLiteral(
+                "Priemerný počet úderov za minútu 231, Maximálny počet úderov za "
+                "minútu 260, Najmenší počet úderov za minútu 180, Počet stlačených "
+                "kláves 412, Dĺžka trvania cvičenia 107 s, Počet chýb 1, Presnosť 99 %"));
+    }
+
+    // The template line, the error and its mend are notifications: what a screen reader says of
+    // them is the name of what is shown. The error is said once, however long the box stays red.
+    void announcementsTellTheLineAndTheError()
+    {
+        start();
+        const auto said = [] {
+            return eventTexts(MainWnd->findChild<QWidget*>(QStringLiteral("vetrinkAnnouncer")),
+                QAccessible::ObjectShow);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return said() == QStringList{kLine}; }));
+        QWidget* announcer = MainWnd->findChild<QWidget*>(QStringLiteral("vetrinkAnnouncer"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(announcer)->role(), QAccessible::Notification);
+        QCOMPARE(announcer->size(), QSize(0, 0));
+        sentEvents().clear();
+        typeText(QStringLiteral("Abx"));
+        typeText(QStringLiteral("y"));
+        QCOMPARE(said(), QStringList{QStringLiteral("Chyba")});
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Backspace);
+        QCOMPARE(said(), (QStringList{QStringLiteral("Chyba"), QStringLiteral("Bez chyby")}));
+        sentEvents().clear();
+        typeText(kLine.mid(2));
+        QCOMPARE(said(), QStringList{kLine});
+        sentEvents().clear();
+        QTest::qWait(300);
+        MainWnd->Zaaodznova1->trigger();
+        QCOMPARE(said(), QStringList{kLine});
+    }
+
+    // Tab hands the focus on to the template box, which hands it straight back: screen readers are
+    // told of the typing box's focus last.
+    void tabLeavesTheTypingBoxFocusedLast()
+    {
+        start();
+        sentEvents().clear();
+        key(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QObject* last = nullptr;
+        for (const SentEvent& event : sentEvents()) {
+            if (event.type == QAccessible::Focus)
+                last = event.object;
+        }
+        QCOMPARE(last, MainWnd->Text);
+        QVERIFY(MainWnd->Text->hasFocus());
+    }
+
+    // Alt and a menu's first letter open the menu, as no letter of the captions is marked; the
+    // letter is not typed into the box.
+    void altAndFirstLetterOpenTheMenu()
+    {
+        start();
+        QTest::keyClick(MainWnd->Text, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([] { return MainWnd->Sbor1->isVisible(); }));
+        QCOMPARE(MainWnd->Text->text(), QString());
+        MainWnd->Sbor1->close();
+        QTest::keyClick(MainWnd->Text, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([] { return MainWnd->Pomocnk1->isVisible(); }));
+        MainWnd->Pomocnk1->close();
+    }
+
+    // The pause command tells its check mark, and tells of each change of it.
+    void pauseTellsItsCheckMark()
+    {
+        start();
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(MainWnd->Sbor1);
+        QAccessibleInterface* pause = nullptr;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            if (menu->child(i)->object() == MainWnd->Pauza1)
+                pause = menu->child(i);
+        }
+        QVERIFY(pause);
+        QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Pauza"));
+        QVERIFY(pause->state().checkable);
+        QVERIFY(pause->state().checked);
+        sentEvents().clear();
+        typeText(QStringLiteral("A"));
+        QVERIFY(!pause->state().checked);
+        QCOMPARE(eventTexts(MainWnd->Pauza1, QAccessible::StateChanged).size(), 1);
+    }
+
+    // Up and Down in the line-count field tell the new value as the field's, which has the focus;
+    // typing does not, as the typed digit is read already.
+    void steppedValueIsToldByTheField()
+    {
+        m_fixture->createForms();
+        Settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Settings));
+        QLineEdit* field = Settings->TextLines->editor();
+        QAccessibleValueInterface* value
+            = QAccessible::queryAccessibleInterface(field)->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 10);
+        sentEvents().clear();
+        QTest::keyClick(field, Qt::Key_Up);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(eventTexts(field, QAccessible::ValueChanged),
+            (QStringList{QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("9")}));
+        QTest::keyClick(field, Qt::Key_5);
+        QCOMPARE(eventTexts(field, QAccessible::ValueChanged).size(), 3);
+        Settings->hide();
     }
 
     void readingOrder_data()
@@ -532,7 +645,10 @@ private Q_SLOTS:
         auto* link = About->findChild<TkivUrlLabel*>(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
         QVERIFY(accessible->state().linked);
-        QCOMPARE(accessible->text(QAccessible::Description), address);
+        // The name says the address already; a description would have it read twice.
+        QVERIFY(address.endsWith(accessible->text(QAccessible::Name)));
+        QCOMPARE(accessible->text(QAccessible::Description), QString());
+        QCOMPARE(accessible->text(QAccessible::Value), address);
         QAccessibleHyperlinkInterface* hyperlink = accessible->hyperlinkInterface();
         QVERIFY(hyperlink && hyperlink->isValid());
         QCOMPARE(hyperlink->anchorTarget(), address);

@@ -1,0 +1,399 @@
+// What a blind typist hears: the real program read by the real Orca screen reader, in a real X
+// server with a window manager, under a session bus and an accessibility bus of their own, with
+// speech-dispatcher's dummy voice. What Orca says is read from its debug log (its "SPEECH OUTPUT"
+// lines); the keys are real key events (xdotool, through XTEST). One exercise of two lines is
+// typed through: the start, word moves with Ctrl+Left and Ctrl+Right, an error and its mend, Tab,
+// the settings dialog, a new line, the results, starting again and the pause mark.
+
+#include "RealProgram.h"
+#include "XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+// CTest's SKIP_RETURN_CODE for this test (tst_orca.cmake).
+constexpr int kSkipped = 77;
+constexpr int kWait = 20000;
+
+// The one word of the word list, in code page 1250, and the line made of it.
+const QByteArray kWordList = "Hrn\xe8"
+                             "eky\r\n";
+const QString kWord = QStringLiteral("Hrnčeky");
+const QString kLine = QStringList(5, kWord).join(u' ');
+
+const char kOrca[] = "/usr/bin/orca";
+const char kPython[] = "/usr/bin/python3";
+
+// Runs Orca unchanged, but with its debug file written line by line: Orca writes it through an
+// ordinary buffer, which left what it had said unseen for as long as it then kept still.
+const char kLineByLine[] = R"(import builtins, runpy, sys
+log = sys.argv[sys.argv.index("--debug-file") + 1]
+plain_open = builtins.open
+def open_line_by_line(file, mode="r", *args, **kwargs):
+    if file == log and "w" in mode:
+        kwargs["buffering"] = 1
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = open_line_by_line
+sys.argv[0] = ")"
+                           "/usr/bin/orca"
+                           R"("
+runpy.run_path(sys.argv[0], run_name="__main__")
+)";
+
+QString busLauncher()
+{
+    for (const char* path :
+        {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
+        if (QFile::exists(QLatin1String(path)))
+            return QLatin1String(path);
+    }
+    return {};
+}
+
+// Helpers run in process groups of their own, so that what they start ends with them.
+void startInOwnGroup(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start(program, arguments);
+}
+
+void endGroup(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(5000)) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(5000);
+    }
+}
+
+QByteArray firstLine(QProcess& process)
+{
+    QByteArray output;
+    while (!output.contains('\n') && process.waitForReadyRead(kWait))
+        output += process.readAllStandardOutput();
+    return output.left(output.indexOf('\n')).trimmed();
+}
+
+bool g_orcaMissing = false;
+
+} // namespace
+
+class TestOrca : public QObject {
+    Q_OBJECT
+
+private:
+    ProgramFolder m_dir;
+    XvfbServer m_x;
+    QProcess m_sessionBus;
+    QProcess m_launcher;
+    QProcess m_windowManager;
+    QProcess m_orca;
+    RealProgram m_vetrink;
+    QString m_sessionAddress;
+    QString m_home;
+    QString m_log;
+    // How many of Orca's utterances the steps so far have looked at.
+    qsizetype m_heard = 0;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        return env;
+    }
+
+    // Everything Orca has said, one utterance an item, in order.
+    QStringList spoken() const
+    {
+        QFile log(m_log);
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        // SPEECH OUTPUT: 'Písanie text.' {'established': False}
+        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{"));
+        QStringList said;
+        for (const QByteArray& bytes : log.readAll().split('\n')) {
+            const QRegularExpressionMatch match = line.match(QString::fromUtf8(bytes));
+            if (match.hasMatch())
+                said.append(match.captured(1));
+        }
+        return said;
+    }
+
+    // Waits until Orca says something matching `pattern` after what the earlier steps heard,
+    // and moves on past it; false, with what was said meanwhile in the log, when it does not.
+    bool hears(const QString& pattern, int wait = kWait)
+    {
+        const QRegularExpression expected(pattern);
+        qsizetype found = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList said = spoken();
+                for (qsizetype i = m_heard; i < said.size(); ++i) {
+                    if (expected.match(said.at(i)).hasMatch()) {
+                        found = i;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            wait);
+        if (found < 0) {
+            qWarning("Orca did not say /%s/; it said: %s", qPrintable(pattern),
+                qPrintable(spoken().mid(m_heard).join(QStringLiteral(" | "))));
+            return false;
+        }
+        m_heard = found + 1;
+        return true;
+    }
+
+    // What Orca said after the earlier steps, once it has been quiet for a moment.
+    QStringList saidSince(qsizetype from)
+    {
+        QTest::qWait(1500);
+        return spoken().mid(from);
+    }
+
+    void keys(const QStringList& names, int delay = 300)
+    {
+        m_x.xdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delay)}
+            + names);
+    }
+
+    void type(const QString& text, int delay = 80)
+    {
+        m_x.xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delay), text});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_dir.prepare(kWordList, "[Settings]\r\nLines=2\r\n"));
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // speech-dispatcher, which Orca starts, speaks with its dummy module only.
+        m_home = m_dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.config/speech-dispatcher")));
+        QFile speechd(m_home + QStringLiteral("/.config/speech-dispatcher/speechd.conf"));
+        QVERIFY(speechd.open(QIODevice::WriteOnly));
+        speechd.write("AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n");
+        speechd.close();
+        m_log = m_dir.filePath(QStringLiteral("orca.log"));
+
+        QVERIFY2(m_x.start(), qPrintable(m_x.errorString()));
+        m_sessionBus.setProcessEnvironment(environment());
+        startInOwnGroup(m_sessionBus, QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+        QVERIFY(m_sessionBus.waitForStarted(kWait));
+        m_sessionAddress = QString::fromUtf8(firstLine(m_sessionBus));
+        QVERIFY(!m_sessionAddress.isEmpty());
+
+        m_launcher.setProcessEnvironment(environment());
+        startInOwnGroup(m_launcher, busLauncher(), {QStringLiteral("--launch-immediately")});
+        QVERIFY(m_launcher.waitForStarted(kWait));
+        m_windowManager.setProcessEnvironment(environment());
+        startInOwnGroup(m_windowManager, QStringLiteral("openbox"), {});
+        QVERIFY(m_windowManager.waitForStarted(kWait));
+
+        m_orca.setProcessEnvironment(environment());
+        m_orca.setProcessChannelMode(QProcess::MergedChannels);
+        m_orca.setStandardOutputFile(m_dir.filePath(QStringLiteral("orca.out")));
+        const QString wrapper = m_dir.filePath(QStringLiteral("orca-line-by-line.py"));
+        QVERIFY(m_dir.write(QStringLiteral("orca-line-by-line.py"), kLineByLine));
+        startInOwnGroup(m_orca, QLatin1String(kPython),
+            {wrapper, QStringLiteral("--user-prefs"), m_dir.filePath(QStringLiteral("orca")),
+                QStringLiteral("--debug-file"), m_log});
+        if (!m_orca.waitForStarted(kWait) || !hears(QStringLiteral("^Screen reader on"))) {
+            g_orcaMissing = true;
+            QFile out(m_dir.filePath(QStringLiteral("orca.out")));
+            const QString output = out.open(QIODevice::ReadOnly)
+                ? QString::fromUtf8(out.readAll()).trimmed()
+                : QString();
+            QSKIP(qPrintable(QStringLiteral("Orca did not start: ") + output));
+        }
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        m_vetrink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QVERIFY(m_vetrink.startIn(m_dir.path(), m_dir.program(), env));
+    }
+
+    void cleanupTestCase()
+    {
+        // Where to keep Orca's whole debug log, to see what it did.
+        if (const QString keep = qEnvironmentVariable("VETRINK_ORCA_LOG"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(m_log, keep);
+        }
+        if (m_vetrink.state() != QProcess::NotRunning) {
+            m_vetrink.terminate();
+            if (!m_vetrink.waitForFinished(5000))
+                m_vetrink.kill();
+        }
+        endGroup(m_orca);
+        endGroup(m_windowManager);
+        endGroup(m_launcher);
+        endGroup(m_sessionBus);
+        m_x.stop();
+    }
+
+    // The window opens with the focus in the typing box; the line to type is said after it.
+    void startSaysTheLine()
+    {
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+        QVERIFY(hears(QStringLiteral("^notification ") + QRegularExpression::escape(kLine)));
+    }
+
+    // Qt's own text interface hung on the word at the end of the text: the program stayed busy
+    // for good and Orca fell silent. The word Orca reads after Ctrl+Right is the program's answer
+    // to it, and the next steps hear the program answer keys again.
+    void wordMovesKeepTheProgramAnswering()
+    {
+        type(QStringLiteral("Hrn"), 150);
+        QVERIFY(hears(QStringLiteral("^n $")));
+        keys({QStringLiteral("ctrl+Left")});
+        QVERIFY(hears(QStringLiteral("^left control")));
+        keys({QStringLiteral("ctrl+Right")});
+        QVERIFY(hears(QStringLiteral("^Hrn$")));
+    }
+
+    // The error is said once, as the box turns red, and its mend when it is right again.
+    void errorAndMendAreSaid()
+    {
+        const qsizetype from = m_heard;
+        type(QStringLiteral("x"));
+        QVERIFY(hears(QStringLiteral("^notification Chyba")));
+        type(QStringLiteral("y"));
+        QVERIFY(hears(QStringLiteral("^y $")));
+        keys({QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
+        QVERIFY(hears(QStringLiteral("^notification Bez chyby")));
+        QCOMPARE(spoken().mid(from).filter(QStringLiteral("Chyba")).size(), 1);
+    }
+
+    // Tab leaves the focus in the typing box, and Orca knows it: it never names the template box,
+    // and it reads a deletion in the typing box.
+    void tabLeavesOrcaInTheTypingBox()
+    {
+        const qsizetype from = m_heard;
+        keys({QStringLiteral("Tab")});
+        QVERIFY(hears(QStringLiteral("^tab")));
+        type(QStringLiteral("č"));
+        keys({QStringLiteral("BackSpace")});
+        QVERIFY(hears(QStringLiteral("^backspace")));
+        QVERIFY(hears(QStringLiteral("^č$")));
+        QVERIFY2(spoken().mid(from).filter(QStringLiteral("Vzor")).isEmpty(),
+            qPrintable(spoken().mid(from).join(QStringLiteral(" | "))));
+    }
+
+    // A one-letter value is read whole on the focus, and so is each stepped value; back in the
+    // main window the typed word is read whole.
+    void settingsReadValuesWhole()
+    {
+        type(QStringLiteral("čeky"));
+        QVERIFY(hears(QStringLiteral("^y $")));
+        keys({QStringLiteral("F4")});
+        QVERIFY(hears(QStringLiteral("^Nastavenia dialog")));
+        QVERIFY(hears(QStringLiteral("^Počet riadkov textu 2 spin button")));
+        keys({QStringLiteral("Up")});
+        QVERIFY(hears(QStringLiteral("^3$")));
+        keys({QStringLiteral("Down")});
+        QVERIFY(hears(QStringLiteral("^2$")));
+        keys({QStringLiteral("Tab")});
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+        QVERIFY(hears(QStringLiteral("^") + kWord + QStringLiteral("\\.?$")));
+    }
+
+    // A finished line brings the next, which is said; the last one opens the results, read with
+    // their captions in the dialog's order.
+    void newLineAndResultsAreSaid()
+    {
+        // Orca is asked about each key before the program gets it; typed faster, the keys queue.
+        type(kLine.mid(kWord.size()), 150);
+        QVERIFY(hears(QStringLiteral("^notification ") + QRegularExpression::escape(kLine)));
+        type(kLine, 150);
+        QVERIFY(hears(QStringLiteral("^Výsledky dialog Priemerný počet úderov za minútu \\d+, "
+                                     "Maximálny počet úderov za minútu \\d+, Najmenší počet "
+                                     "úderov za minútu \\d+, Počet stlačených kláves \\d+, Dĺžka "
+                                     "trvania cvičenia \\d+ s, Počet chýb 2, Presnosť \\d+ %")));
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("Return")});
+    }
+
+    // Alt+S opens Súbor (it typed "s" into the box before) and the pause command says its mark:
+    // set after the results, as the exercise has ended; F2 brings a new line, said, and the
+    // release of F2 in the box starts the clock, which clears the mark.
+    void pauseMarkAndStartAgain()
+    {
+        const qsizetype from = m_heard;
+        keys({QStringLiteral("alt+s")});
+        QVERIFY(hears(QStringLiteral("^Súbor")));
+        keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
+        QVERIFY(hears(QStringLiteral("^Pauza checked")));
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
+        keys({QStringLiteral("F2")});
+        QVERIFY(hears(QStringLiteral("^notification ") + QRegularExpression::escape(kLine)));
+        keys({QStringLiteral("alt+s")});
+        QVERIFY(hears(QStringLiteral("^Súbor")));
+        keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
+        // Qt tells screen readers no checkable state, so a clear mark is said as nothing.
+        QVERIFY(hears(QStringLiteral("^Pauza\\.?$")));
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+        const QStringList said = saidSince(from);
+        QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^s $|Chyba"))).isEmpty(),
+            qPrintable(said.join(QStringLiteral(" | "))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool", "openbox", "speech-dispatcher"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            std::fprintf(stderr, "SKIP: %s is not installed.\n", tool);
+            return kSkipped;
+        }
+    }
+    if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
+        std::fprintf(stderr, "SKIP: Orca (%s) is not installed.\n", kOrca);
+        return kSkipped;
+    }
+    if (busLauncher().isEmpty()) {
+        std::fprintf(stderr, "SKIP: at-spi-bus-launcher (at-spi2-core) is not installed.\n");
+        return kSkipped;
+    }
+    TestOrca test;
+    const int result = QTest::qExec(&test, argc, argv);
+    if (g_orcaMissing) {
+        std::fprintf(stderr, "SKIP: Orca could not start (see above).\n");
+        return kSkipped;
+    }
+    return result;
+}
+
+#include "tst_orca.moc"
