@@ -211,10 +211,64 @@ QString unitAfter(const QString& all, int offset, QAccessible::TextBoundaryType 
     return unitText(all, unitAt(all, at.end, oneLine(type)), startOffset, endOffset);
 }
 
+// The text interface of a single line of text that the program's own code reads through: its
+// units are found here (Qt's own answers never come for the word at the end of a text) and its
+// attributes are one run over the whole text (Qt's split it at empty runs, where a screen reader
+// drops the last character). A subclass gives the line and where each character stands.
+class OneLineTextInterface : public QAccessibleTextInterface {
+public:
+    virtual QString lineText() const = 0;
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = lineText();
+        const int length = int(all.size());
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset < 0 ? length : endOffset, startOffset, length);
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(lineText().size()); }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitBefore(lineText(), offset, type, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAtOffset(lineText(), offset, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+        int* endOffset) const override
+    {
+        return unitAfter(lineText(), offset, type, startOffset, endOffset);
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+
+    // The whole line is always in view.
+    void scrollToSubstring(int, int) override { }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+};
+
 // A figure: a label named by its caption whose text, read through the text interface, is the
 // figure. The labels are single lines with their text at the top left.
 class FigureAccessible : public QAccessibleWidget,
-                         public QAccessibleTextInterface,
+                         public OneLineTextInterface,
                          public OwnInterface {
 public:
     explicit FigureAccessible(QLabel* label)
@@ -246,15 +300,7 @@ public:
     void setSelection(int, int, int) override { }
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override { }
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = figure();
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset
-            = std::clamp(endOffset < 0 ? int(all.size()) : endOffset, startOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(figure().size()); }
+    QString lineText() const override { return figure(); }
 
     QRect characterRect(int offset) const override
     {
@@ -269,41 +315,6 @@ public:
             QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
     }
 
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        for (int offset = 0; offset < characterCount(); ++offset) {
-            if (characterRect(offset).contains(point))
-                return offset;
-        }
-        return -1;
-    }
-
-    void scrollToSubstring(int, int) override { }
-
-    // One run over the whole figure, and units found here: Qt's own answers never come for the
-    // word at the end of the text, and split what a screen reader reads at empty runs.
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitBefore(figure(), offset, type, startOffset, endOffset);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitAtOffset(figure(), offset, type, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitAfter(figure(), offset, type, startOffset, endOffset);
-    }
-
 private:
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
     QString figure() const { return label()->text(); }
@@ -315,7 +326,7 @@ private:
 // one finds its units itself (as the figures do) and tells one run of attributes over the whole
 // text.
 class LineEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
+                           public OneLineTextInterface,
                            public QAccessibleEditableTextInterface,
                            public OwnInterface {
 public:
@@ -388,31 +399,7 @@ public:
     }
     int cursorPosition() const override { return edit()->cursorPosition(); }
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = edit()->text();
-        const int length = int(all.size());
-        startOffset = std::clamp(startOffset, 0, length);
-        endOffset = std::clamp(endOffset < 0 ? length : endOffset, startOffset, length);
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(edit()->text().size()); }
-
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitBefore(edit()->text(), offset, type, startOffset, endOffset);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitAtOffset(edit()->text(), offset, type, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-        int* endOffset) const override
-    {
-        return unitAfter(edit()->text(), offset, type, startOffset, endOffset);
-    }
+    QString lineText() const override { return edit()->text(); }
 
     // The boxes show their whole text from the left edge of their contents (their fonts are fitted
     // to the longest line), so a character stands where the text before it ends.
@@ -438,26 +425,6 @@ public:
             contents.left() + kTextMargin + metrics.horizontalAdvance(all.left(offset)), top);
         return {edit()->mapToGlobal(topLeft),
             QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
-    }
-
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        for (int offset = 0; offset < characterCount(); ++offset) {
-            if (characterRect(offset).contains(point))
-                return offset;
-        }
-        return -1;
-    }
-
-    // The whole line is always in view.
-    void scrollToSubstring(int, int) override { }
-
-    // One run over the whole text: the box has one font and one colour.
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
     }
 
     // QAccessibleEditableTextInterface, for the boxes one can type into.

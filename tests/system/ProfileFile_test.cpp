@@ -3,6 +3,8 @@
 #include "core/IoError.h"
 #include "system/SettingsFile.h"
 
+#include "TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -68,19 +70,6 @@ public:
 private:
     fs::path m_path;
 };
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 TIniFile iniAt(const std::string& path)
 {

@@ -5,6 +5,8 @@
 
 #include "core/IoError.h"
 
+#include "TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -22,39 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vetrink-save-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 QString q(const std::string& path)
 {
@@ -105,8 +74,8 @@ Ended inChild(const std::function<void()>& body)
 
 TEST(FinalSettingsSave, TheOwnersSaveIsTheOnlyOne)
 {
-    ScratchDirectory dir;
-    const std::string path = dir.file("vetrink.ini");
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
     FinalSettingsSave save(q(path), {10, true});
     EXPECT_TRUE(save.isDue());
@@ -122,8 +91,8 @@ TEST(FinalSettingsSave, TheOwnersSaveIsTheOnlyOne)
 
 TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
 {
-    ScratchDirectory dir;
-    const std::string path = dir.file("vetrink.ini");
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
     FinalSettingsSave save(q(path), {10, true});
     save.update({3, true});
@@ -139,8 +108,8 @@ TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
 // A save that failed shows its error once; trying again at exit would show a second.
 TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
 {
-    ScratchDirectory dir;
-    const std::string folder = dir.file("not yet");
+    TempDirectory dir;
+    const std::string folder = (dir.path() / "not yet").string();
     const std::string path = folder + "/vetrink.ini";
     FinalSettingsSave save(q(path), {10, true});
     try {
@@ -175,9 +144,9 @@ class ExitTest : public testing::TestWithParam<ExitRow> { };
 TEST_P(ExitTest, ExitMakesTheSaveStillDue)
 {
     const ExitRow& row = GetParam();
-    ScratchDirectory dir;
-    const std::string path
-        = row.folderMissing ? dir.file("gone/vetrink.ini") : dir.file("vetrink.ini");
+    TempDirectory dir;
+    const std::string path = row.folderMissing ? (dir.path() / "gone/vetrink.ini").string()
+                                               : (dir.path() / "vetrink.ini").string();
     if (!row.folderMissing)
         writeBytes(path, kBefore);
 
