@@ -4,6 +4,7 @@
 // a FIFO that this test reads: the device's open waits for the FIFO's reader, and the test opens
 // it only 100 ms after it has seen the program's sound thread begin that open.
 
+#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -28,8 +29,6 @@
 
 namespace {
 
-// CTest's SKIP_RETURN_CODE for this test (tst_firstkeysound.cmake).
-constexpr int kSkipped = 77;
 constexpr auto kOpenTakes = std::chrono::milliseconds(100);
 
 // The samples of the error sound: its "data" chunk, 3724 bytes from offset 44.
@@ -179,14 +178,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const char* tools[] = {"Xvfb", "xdotool"};
-    for (const char* tool : tools) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            std::fprintf(
-                stderr, "SKIP: %s is not installed, so the program cannot be run.\n", tool);
-            return kSkipped;
-        }
-    }
+    if (!toolsInstalled({"Xvfb", "xdotool"}, "the program cannot be run"))
+        return kSkippedTest;
     TestFirstKeySound test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "forms/Unit2.h"
 
+#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -22,8 +23,6 @@
 
 namespace {
 
-// CTest's SKIP_RETURN_CODE for this test (tst_session_end.cmake).
-constexpr int kSkipped = 77;
 constexpr int kWait = 30000;
 
 const QByteArray kSettingsBefore = "[Settings]\r\n"
@@ -222,14 +221,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const char* tools[] = {"Xvfb", "xdotool"};
-    for (const char* tool : tools) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            std::fprintf(
-                stderr, "SKIP: %s is not installed, so the program cannot be run.\n", tool);
-            return kSkipped;
-        }
-    }
+    if (!toolsInstalled({"Xvfb", "xdotool"}, "the program cannot be run"))
+        return kSkippedTest;
     TestSessionEnd test;
     return QTest::qExec(&test, argc, argv);
 }

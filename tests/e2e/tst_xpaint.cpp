@@ -3,6 +3,7 @@
 // the server; and the program it starts to open an address gets the environment the program was
 // given, without the variable that made that choice.
 
+#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -17,8 +18,6 @@
 
 namespace {
 
-// CTest's SKIP_RETURN_CODE for this test (tst_xpaint.cmake).
-constexpr int kSkipped = 77;
 constexpr int kWait = 30000;
 const QString kNoSharedMemory = QStringLiteral("QT_XCB_NO_MITSHM");
 
@@ -123,14 +122,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const char* tools[] = {"Xvfb", "xdotool"};
-    for (const char* tool : tools) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            std::fprintf(
-                stderr, "SKIP: %s is not installed, so the program cannot be run.\n", tool);
-            return kSkipped;
-        }
-    }
+    if (!toolsInstalled({"Xvfb", "xdotool"}, "the program cannot be run"))
+        return kSkippedTest;
     TestXPaint test;
     return QTest::qExec(&test, argc, argv);
 }
