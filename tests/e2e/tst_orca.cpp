@@ -5,6 +5,7 @@
 // typed through: the start, word moves with Ctrl+Left and Ctrl+Right, an error and its mend, Tab,
 // the settings dialog, a new line, the results, starting again and the pause mark.
 
+#include "HelperProcesses.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -50,42 +51,6 @@ sys.argv[0] = ")"
                            R"("
 runpy.run_path(sys.argv[0], run_name="__main__")
 )";
-
-QString busLauncher()
-{
-    for (const char* path :
-        {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
-        if (QFile::exists(QLatin1String(path)))
-            return QLatin1String(path);
-    }
-    return {};
-}
-
-// Helpers run in process groups of their own, so that what they start ends with them.
-void startInOwnGroup(QProcess& process, const QString& program, const QStringList& arguments)
-{
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(program, arguments);
-}
-
-void endGroup(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(-pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(5000)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(5000);
-    }
-}
-
-QByteArray firstLine(QProcess& process)
-{
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(kWait))
-        output += process.readAllStandardOutput();
-    return output.left(output.indexOf('\n')).trimmed();
-}
 
 bool g_orcaMissing = false;
 

@@ -5,6 +5,7 @@
 // row by row, each figure with its caption. The program ends through its own "Skončiť" command,
 // pressed the way a screen reader presses it.
 
+#include "HelperProcesses.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -32,45 +33,6 @@ namespace {
 // CTest's SKIP_RETURN_CODE for this test (tst_screenreader.cmake).
 constexpr int kSkipped = 77;
 constexpr int kWait = 20000;
-
-// Where Debian's at-spi2-core puts the launcher of the accessibility bus.
-QString busLauncher()
-{
-    for (const char* path :
-        {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
-        if (QFile::exists(QLatin1String(path)))
-            return QLatin1String(path);
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("at-spi-bus-launcher"));
-}
-
-// Runs a helper in a process group of its own, so that it and whatever it starts (the bus
-// launcher starts a bus and the registry) end together.
-void startInOwnGroup(QProcess& process, const QString& program, const QStringList& arguments)
-{
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(program, arguments);
-}
-
-void endGroup(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(-pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(5000)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(5000);
-    }
-}
-
-// The first line a process prints, within kWait.
-QByteArray firstLine(QProcess& process)
-{
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(kWait))
-        output += process.readAllStandardOutput();
-    return output.left(output.indexOf('\n')).trimmed();
-}
 
 #ifdef VETRINK_HAVE_ATSPI
 
