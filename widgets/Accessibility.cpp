@@ -282,6 +282,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // The text interface's text(start, end) beside the accessible's text(type).
+    using OneLineTextInterface::text;
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Value)
@@ -343,6 +345,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // The text interface's text(start, end) beside the accessible's text(type).
+    using OneLineTextInterface::text;
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Value)
