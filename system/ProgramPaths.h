@@ -32,8 +32,8 @@ void setSettingsPlaceForTesting(std::optional<SettingsPlace> place);
 
 // The settings file of the user under the XDG base directories: "<XDG_CONFIG_HOME>/vetrink/
 // vetrink.ini" when `xdgConfigHome` is an absolute path, else "<home>/.config/vetrink/
-// vetrink.ini" (the specification ignores a relative XDG_CONFIG_HOME). Empty when `home` is not
-// absolute either.
+// vetrink.ini" (the XDG base directories ignore a relative XDG_CONFIG_HOME). Empty when `home` is
+// not absolute either.
 QString userSettingsFilePath(const QString& xdgConfigHome, const QString& home);
 
 // The settings file of this run: beside the program, programDirectory() followed by
