@@ -814,6 +814,10 @@ void readByRows(QWidget* container)
 
 void announce(QWidget* window, const QString& message)
 {
+    // Without a screen reader there is nobody to tell, and a key that turns the box red or ends
+    // a line need not show and hide a widget for nothing.
+    if (!QAccessible::isActive())
+        return;
     installAccessibleFactory();
     auto* announcer
         = window->findChild<Announcer*>(QLatin1String(kAnnouncer), Qt::FindDirectChildrenOnly);

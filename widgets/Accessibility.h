@@ -44,7 +44,7 @@ void readByRows(QWidget* container);
 
 // Has a screen reader say `message` at once, as a notification of `window` (shown by an empty
 // widget of no size, so nothing changes on the screen). The same message again at once is said
-// once.
+// once. Nothing is done while no screen reader is active.
 void announce(QWidget* window, const QString& message);
 
 // Gives `window` a description made of its figures (tied captions and their texts) in reading
