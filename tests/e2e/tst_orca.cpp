@@ -6,6 +6,7 @@
 // the settings dialog, a new line, the results, starting again and the pause mark.
 
 #include "HelperProcesses.h"
+#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -338,12 +339,9 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool", "openbox", "speech-dispatcher"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            std::fprintf(stderr, "SKIP: %s is not installed.\n", tool);
-            return kSkipped;
-        }
-    }
+    if (!toolsInstalled({"Xvfb", "dbus-daemon", "xdotool", "openbox", "speech-dispatcher"},
+            "Orca cannot be run with the program"))
+        return kSkipped;
     if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
         std::fprintf(stderr, "SKIP: Orca (%s) is not installed.\n", kOrca);
         return kSkipped;

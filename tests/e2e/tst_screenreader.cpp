@@ -6,6 +6,7 @@
 // pressed the way a screen reader presses it.
 
 #include "HelperProcesses.h"
+#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -337,12 +338,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "SKIP: libatspi2.0-dev was missing when this test was built.\n");
     return kSkipped;
 #endif
-    for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool", "xprop"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            std::fprintf(stderr, "SKIP: %s is not installed.\n", tool);
-            return kSkipped;
-        }
-    }
+    if (!toolsInstalled(
+            {"Xvfb", "dbus-daemon", "xdotool", "xprop"}, "the program cannot be read over AT-SPI"))
+        return kSkipped;
     if (busLauncher().isEmpty()) {
         std::fprintf(stderr, "SKIP: at-spi-bus-launcher (at-spi2-core) is not installed.\n");
         return kSkipped;
