@@ -2,15 +2,14 @@
 
 #include "sound/SoundService.h"
 
+#include "sound/AlsaLibrary.h"
 #include "sound/RiffWave.h"
-
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,9 +23,6 @@
 namespace {
 
 SoundService* g_program = nullptr;
-
-// ALSA reports its failures on stderr as well as in its results; the results are enough.
-void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) { }
 
 snd_pcm_format_t alsaFormat(const WaveFormat& f)
 {
@@ -184,7 +180,6 @@ struct AlsaSoundService::Impl {
 AlsaSoundService::AlsaSoundService(FirstOpen first)
     : m(std::make_shared<Impl>())
 {
-    snd_lib_error_set_handler(quietAlsaErrors);
     m->openAllowed = first == FirstOpen::AtOnce;
     m->openWanted = m->openAllowed;
     if (const char* device = std::getenv("VETRINK_ALSA_DEVICE"); device && *device)
@@ -452,28 +447,36 @@ bool AlsaSoundService::Impl::openDevice(const std::string& name, const WaveForma
     if (pcm && pcmName == name && pcmFormat == format)
         return true;
     closeDevice();
+    // The library is loaded with the first open, by this thread: the program's start maps none.
+    if (!alsa::load())
+        return false;
     // Non-blocking throughout: a busy device fails at once instead of waiting for it, and a
     // device that stops taking samples cannot hold the worker in a write.
     snd_pcm_t* handle = nullptr;
     snd_pcm_uframes_t bufferSize = 0;
     const bool ok = deviceCall([&] {
-        if (snd_pcm_open(&handle, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        if (alsa::snd_pcm_open(&handle, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK)
+            < 0)
             return false;
-        bool set = snd_pcm_set_params(handle, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED,
-                       format.channels, format.samplesPerSecond, 1, kLatencyMicroseconds)
+        bool set
+            = alsa::snd_pcm_set_params(handle, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED,
+                  format.channels, format.samplesPerSecond, 1, kLatencyMicroseconds)
             == 0;
         snd_pcm_uframes_t periodSize = 0;
         if (set) {
             // Start as soon as one period is in, not when the buffer is full.
-            snd_pcm_sw_params_t* sw = nullptr;
-            snd_pcm_sw_params_alloca(&sw);
-            set = snd_pcm_get_params(handle, &bufferSize, &periodSize) == 0
-                && snd_pcm_sw_params_current(handle, sw) == 0
-                && snd_pcm_sw_params_set_start_threshold(handle, sw, periodSize) == 0
-                && snd_pcm_sw_params(handle, sw) == 0;
+            // Of a size that only the library knows, zeroed.
+            std::vector<std::max_align_t> space(
+                (alsa::snd_pcm_sw_params_sizeof() + sizeof(std::max_align_t) - 1)
+                / sizeof(std::max_align_t));
+            auto* sw = reinterpret_cast<snd_pcm_sw_params_t*>(space.data());
+            set = alsa::snd_pcm_get_params(handle, &bufferSize, &periodSize) == 0
+                && alsa::snd_pcm_sw_params_current(handle, sw) == 0
+                && alsa::snd_pcm_sw_params_set_start_threshold(handle, sw, periodSize) == 0
+                && alsa::snd_pcm_sw_params(handle, sw) == 0;
         }
         if (!set)
-            snd_pcm_close(handle);
+            alsa::snd_pcm_close(handle);
         return set;
     });
     if (!ok)
@@ -489,15 +492,15 @@ void AlsaSoundService::Impl::closeDevice()
 {
     if (!pcm)
         return;
-    deviceCall([&] { return snd_pcm_close(pcm); });
+    deviceCall([&] { return alsa::snd_pcm_close(pcm); });
     pcm = nullptr;
 }
 
 Outcome AlsaSoundService::Impl::render(
     const std::uint64_t id, const WaveImage& image, bool loop, Clock::time_point since)
 {
-    if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED
-        && deviceCall([&] { return snd_pcm_prepare(pcm); }) < 0)
+    if (alsa::snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED
+        && deviceCall([&] { return alsa::snd_pcm_prepare(pcm); }) < 0)
         return Outcome::DeviceFailed;
     const std::size_t frameBytes = image.format.blockAlign;
     const std::size_t total = image.sampleBytes / frameBytes;
@@ -529,7 +532,7 @@ Outcome AlsaSoundService::Impl::render(
     if (ok && !stopped)
         waitForEnd(id);
     stopped = stopped || cancelled(id);
-    deviceCall([&] { return snd_pcm_drop(pcm); });
+    deviceCall([&] { return alsa::snd_pcm_drop(pcm); });
     if (!ok)
         return Outcome::DeviceFailed;
     return stopped ? Outcome::Dropped : Outcome::Played;
@@ -543,17 +546,17 @@ bool AlsaSoundService::Impl::writeChunk(const std::uint64_t id, std::size_t fram
     std::size_t offset = 0;
     while (offset < frames && !cancelled(id)) {
         const snd_pcm_sframes_t written = deviceCall([&] {
-            return snd_pcm_writei(pcm, chunk.data() + offset * frameBytes, frames - offset);
+            return alsa::snd_pcm_writei(pcm, chunk.data() + offset * frameBytes, frames - offset);
         });
         if (written == -EAGAIN) {
             // An underrun or a suspend is mended and the write tried again.
             if (const int error = waitForRoom();
-                error < 0 && deviceCall([&] { return snd_pcm_recover(pcm, error, 1); }) < 0)
+                error < 0 && deviceCall([&] { return alsa::snd_pcm_recover(pcm, error, 1); }) < 0)
                 return false;
             continue;
         }
         if (written < 0) {
-            if (deviceCall([&] { return snd_pcm_recover(pcm, int(written), 1); }) < 0)
+            if (deviceCall([&] { return alsa::snd_pcm_recover(pcm, int(written), 1); }) < 0)
                 return false;
             continue;
         }
@@ -573,13 +576,13 @@ bool AlsaSoundService::Impl::writeChunk(const std::uint64_t id, std::size_t fram
 // Answers as snd_pcm_wait does: negative for a device that needs mending.
 int AlsaSoundService::Impl::waitForRoom()
 {
-    const int count = snd_pcm_poll_descriptors_count(pcm);
+    const int count = alsa::snd_pcm_poll_descriptors_count(pcm);
     if (count <= 0) {
         waitForWake(kChunkMilliseconds);
         return 0;
     }
     pollFds.resize(std::size_t(count) + 1);
-    const int filled = snd_pcm_poll_descriptors(pcm, pollFds.data(), unsigned(count));
+    const int filled = alsa::snd_pcm_poll_descriptors(pcm, pollFds.data(), unsigned(count));
     if (filled < 0)
         return filled;
     pollFds[std::size_t(filled)] = {wakeFd, POLLIN, 0};
@@ -591,11 +594,11 @@ int AlsaSoundService::Impl::waitForRoom()
     if (ready <= 0)
         return 0;
     unsigned short revents = 0;
-    if (snd_pcm_poll_descriptors_revents(pcm, pollFds.data(), unsigned(filled), &revents) < 0)
+    if (alsa::snd_pcm_poll_descriptors_revents(pcm, pollFds.data(), unsigned(filled), &revents) < 0)
         return 0;
     if (!(revents & (POLLERR | POLLNVAL)))
         return 0;
-    switch (snd_pcm_state(pcm)) {
+    switch (alsa::snd_pcm_state(pcm)) {
     case SND_PCM_STATE_XRUN:
         return -EPIPE;
     case SND_PCM_STATE_SUSPENDED:
@@ -623,8 +626,8 @@ void AlsaSoundService::Impl::waitForWake(int timeoutMilliseconds)
 // tail in any case.
 void AlsaSoundService::Impl::waitForEnd(const std::uint64_t id)
 {
-    if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED)
-        deviceCall([&] { return snd_pcm_start(pcm); });
+    if (alsa::snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED)
+        deviceCall([&] { return alsa::snd_pcm_start(pcm); });
     const unsigned rate = pcmFormat.samplesPerSecond;
     const auto bufferTime = framesToTime(std::int64_t(bufferFrames), rate);
     const auto stallLimit = bufferTime + std::chrono::milliseconds(50);
@@ -633,10 +636,10 @@ void AlsaSoundService::Impl::waitForEnd(const std::uint64_t id)
     snd_pcm_sframes_t least = 0;
     Clock::time_point deadline;
     for (bool firstRound = true; !cancelled(id); firstRound = false) {
-        if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)
+        if (alsa::snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)
             return;
         snd_pcm_sframes_t delay = 0;
-        if (deviceCall([&] { return snd_pcm_delay(pcm, &delay); }) < 0 || delay <= 0)
+        if (deviceCall([&] { return alsa::snd_pcm_delay(pcm, &delay); }) < 0 || delay <= 0)
             return;
         const auto now = Clock::now();
         if (firstRound) {

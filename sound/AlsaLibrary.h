@@ -1,0 +1,39 @@
+// ALSA's library, loaded by the sound thread when it first opens a device rather than with the
+// program, and the functions of it that the sound service calls.
+
+#pragma once
+
+#include <alsa/asoundlib.h>
+
+// The sound service calls ALSA through these, by ALSA's own names: alsa::snd_pcm_open(...). None
+// may be called before load() has returned true; after that they stay valid for the program's life.
+namespace alsa {
+
+// Loads libasound.so.2 and finds the functions below, once for the whole program; false where the
+// library or one of its functions is missing, and then always. Any thread may call it.
+//
+// A function the program itself defines is taken instead of the library's, as a definition in the
+// program would be taken for a library it was linked with: the tests' device faults are such
+// definitions.
+bool load();
+
+extern decltype(&::snd_pcm_open) snd_pcm_open;
+extern decltype(&::snd_pcm_close) snd_pcm_close;
+extern decltype(&::snd_pcm_set_params) snd_pcm_set_params;
+extern decltype(&::snd_pcm_get_params) snd_pcm_get_params;
+extern decltype(&::snd_pcm_sw_params_sizeof) snd_pcm_sw_params_sizeof;
+extern decltype(&::snd_pcm_sw_params_current) snd_pcm_sw_params_current;
+extern decltype(&::snd_pcm_sw_params_set_start_threshold) snd_pcm_sw_params_set_start_threshold;
+extern decltype(&::snd_pcm_sw_params) snd_pcm_sw_params;
+extern decltype(&::snd_pcm_state) snd_pcm_state;
+extern decltype(&::snd_pcm_prepare) snd_pcm_prepare;
+extern decltype(&::snd_pcm_start) snd_pcm_start;
+extern decltype(&::snd_pcm_drop) snd_pcm_drop;
+extern decltype(&::snd_pcm_writei) snd_pcm_writei;
+extern decltype(&::snd_pcm_recover) snd_pcm_recover;
+extern decltype(&::snd_pcm_delay) snd_pcm_delay;
+extern decltype(&::snd_pcm_poll_descriptors_count) snd_pcm_poll_descriptors_count;
+extern decltype(&::snd_pcm_poll_descriptors) snd_pcm_poll_descriptors;
+extern decltype(&::snd_pcm_poll_descriptors_revents) snd_pcm_poll_descriptors_revents;
+
+} // namespace alsa
