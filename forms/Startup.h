@@ -27,8 +27,9 @@
 //    (TApplication::setIconAfterFirstFrame); 150 ms later, so that on one processor the display
 //    server puts the frame on the screen first, the X locale's compose table that Qt's input
 //    context loads at the first key press (loadComposeTable, or at the window's first focus if it
-//    has none yet), and the sound device opened in the background (SoundService::prepare: the
-//    whole ALSA configuration read and, on a desktop, the sound server's plugins loaded).
+//    has none yet), and the sound device opened in the background (SoundService::prepare: ALSA's
+//    library loaded, its whole configuration read and, on a desktop, the sound server's plugins
+//    loaded).
 //
 // With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
 // time since main began and what each step took.
