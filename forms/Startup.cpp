@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -25,7 +26,20 @@ namespace {
 // How long after the main window's first frame the start readies what the first key needs.
 constexpr auto kReadyAfterFirstFrame = std::chrono::milliseconds(150);
 
+// What makes the forms put off; empty once they are made, or where none were put off.
+std::function<void()> g_putOffForms;
+
 } // namespace
+
+void makePutOffForms()
+{
+    if (!g_putOffForms)
+        return;
+    // Taken first, so that a form that asks for the others while it is made asks for nothing.
+    const std::function<void()> make = std::exchange(g_putOffForms, nullptr);
+    const TFormFontScope formFont(windowsFont("MS Sans Serif", 11));
+    make();
+}
 
 // The steps of the start and their ends, printed at the first paint of the main window.
 class StartupTrace : public QObject {
@@ -122,6 +136,11 @@ void TStartup::formsMade(TApplication& application, QWidget& mainWindow)
         m_trace->watchFirstPaint(mainWindow);
 }
 
+void TStartup::putOffForms(std::function<void()> makeForms)
+{
+    g_putOffForms = std::move(makeForms);
+}
+
 void TStartup::readyForTheFirstKey(QWidget& mainWindow)
 {
     afterFirstEvent(
@@ -131,6 +150,7 @@ void TStartup::readyForTheFirstKey(QWidget& mainWindow)
             // Not at once: on one processor the display server must first put the frame on the
             // screen, and it would wait for this work. No typist's first key comes this soon.
             QTimer::singleShot(kReadyAfterFirstFrame, &mainWindow, [&mainWindow] {
+                makePutOffForms();
                 SoundService::program().prepare();
                 // Until the window manager gives the window the keyboard focus, the input
                 // context has no text box to load its table for.

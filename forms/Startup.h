@@ -15,9 +15,12 @@
 //    server, a round trip that wakes its X reader thread as well, before it paints again where
 //    it has painted before, so the running clock's redraw woke the program three times where
 //    once does; without it, each repaint is one write to the display's socket.
-// 2. The four forms are made between beginForms() and formsMade() in the forms' font (a
-//    TFormFontScope), so that no face is loaded that the forms do not draw; the boxes' font is
-//    fitted from the face's own tables (fittedBoxFont).
+// 2. The main window and the settings dialog, whose settings the first line is made with, are
+//    made between beginForms() and formsMade() in the forms' font (a TFormFontScope), so that no
+//    face is loaded that the forms do not draw; the boxes' font is fitted from the face's own
+//    tables (fittedBoxFont). The results and About dialogs, which the first frame does not show,
+//    are put off (putOffForms) until step 4, in the same font scope, or until a command of the
+//    main window wants one sooner (makePutOffForms).
 // 3. The event loop shows the main window centred on the desktop (TDesktopCentring): without a
 //    window manager it is placed before it is made on the display, so that nothing waits on the
 //    display before the first frame; under one that tells a window's frame before it maps it,
@@ -25,7 +28,8 @@
 // 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey):
 //    the application's icon is drawn and sent with the windows, in the event loop's next round
 //    (TApplication::setIconAfterFirstFrame); 150 ms later, so that on one processor the display
-//    server puts the frame on the screen first, the X locale's compose table that Qt's input
+//    server puts the frame on the screen first, the forms put off in step 2, the X locale's
+//    compose table that Qt's input
 //    context loads at the first key press (loadComposeTable, or at the window's first focus if it
 //    has none yet), and the sound device opened in the background (SoundService::prepare: ALSA's
 //    library loaded, its whole configuration read and, on a desktop, the sound server's plugins
@@ -38,6 +42,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <optional>
 
 class StartupTrace;
@@ -63,8 +68,11 @@ public:
     // frame is set up (step 4), and the trace watches for the first paint of `mainWindow`.
     void formsMade(TApplication& application, QWidget& mainWindow);
 
-    // Once `mainWindow` has drawn its first frame, loads the compose table and readies the
-    // program's sound service, each once.
+    // `makeForms` makes the forms that the first frame does not show, after it (step 2).
+    static void putOffForms(std::function<void()> makeForms);
+
+    // Once `mainWindow` has drawn its first frame, makes the forms put off, loads the compose
+    // table and readies the program's sound service, each once.
     static void readyForTheFirstKey(QWidget& mainWindow);
 
 private:
@@ -78,3 +86,8 @@ private:
     std::optional<TFormFontScope> m_formFont;
     StartupTrace* m_trace = nullptr;
 };
+
+// Makes now, in the forms' font, the forms the start has put off, unless they are made already:
+// for a command that shows one before the start has made them. Does nothing in a program (or a
+// test) that put none off.
+void makePutOffForms();

@@ -7,6 +7,7 @@
 #include "core/LineGenerator.h"
 #include "core/TypingExercise.h"
 #include "forms/PlaceTable.h"
+#include "forms/Startup.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
@@ -521,6 +522,7 @@ void TMainWnd::Nastavenia1Click()
 
 void TMainWnd::Oprograme1Click()
 {
+    makePutOffForms();
     if (About)
         showModal(*About);
 }
@@ -651,6 +653,7 @@ bool TMainWnd::isPauseMarkSet() const
 
 void TMainWnd::setResultTexts(const ResultTexts& texts)
 {
+    makePutOffForms();
     if (!Results)
         return;
     TResults::setValueText(Results->Us, fromCp1250(texts.Us));
@@ -664,6 +667,7 @@ void TMainWnd::setResultTexts(const ResultTexts& texts)
 
 void TMainWnd::showResultsModal()
 {
+    makePutOffForms();
     if (Results)
         showModal(*Results);
 }

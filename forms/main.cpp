@@ -1,5 +1,5 @@
-// The program's start and end: the version record, making the four forms, the event loop, and
-// destroying the forms, which writes the settings.
+// The program's start and end: the version record, making the four forms (two of them after the
+// first frame), the event loop, and destroying the forms, which writes the settings.
 
 #include "forms/Startup.h"
 #include "forms/Unit1.h"
@@ -60,12 +60,13 @@ int main(int argc, char** argv)
     // The dialogs belong to the main window, so that the desktop keeps each one above it.
     createForm(Settings, MainWnd);
     startup.mark("Settings");
-    createForm(Results, MainWnd);
-    startup.mark("Results");
-    createForm(About, MainWnd);
-    startup.mark("About");
     if (!MainWnd)
         return EXIT_FAILURE;
+    // Not in the first frame: made after it, or when the main window first wants one.
+    TStartup::putOffForms([] {
+        createForm(Results, MainWnd);
+        createForm(About, MainWnd);
+    });
     startup.formsMade(application, *MainWnd);
     // The end of the desktop session closes the main window as its close box does, so the
     // settings are written below as at any other end.

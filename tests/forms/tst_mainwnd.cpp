@@ -2,6 +2,7 @@
 
 #include "core/LineGenerator.h"
 #include "core/TypingExercise.h"
+#include "forms/Startup.h"
 #include "system/Cp1250.h"
 #include "system/KeyCodes.h"
 #include "widgets/Fonts.h"
@@ -440,6 +441,40 @@ private Q_SLOTS:
         }
         QCOMPARE(MainWnd->exercise().ErrorCount(), errorCount);
         QCOMPARE(MainWnd->typedText(), std::string_view(toCp1250(typed)));
+    }
+
+    // The start makes the results and About dialogs after the first frame; a command that wants
+    // one sooner makes both then, once, in the forms' font.
+    void dialogsPutOffByTheStartAreMadeWhenFirstWanted()
+    {
+        m_fixture->writeWordList("Abcdefg\r\n");
+        MainWnd = new TMainWnd();
+        Settings = new TSettings(MainWnd);
+        int made = 0;
+        QFont fontWhileMade;
+        TStartup::putOffForms([&] {
+            ++made;
+            fontWhileMade = QApplication::font();
+            Results = new TResults(MainWnd);
+            About = new TAbout(MainWnd);
+        });
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+        QCOMPARE(made, 0);
+
+        QTest::keyClick(MainWnd->Text, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(made, 1);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{About});
+        QCOMPARE(fontWhileMade, windowsFont("MS Sans Serif", 11));
+        QVERIFY(QApplication::font() != fontWhileMade);
+
+        Settings->TextLines->setValue(1);
+        typeLine(kLine);
+        QCOMPARE(made, 1);
+        QCOMPARE(m_fixture->modals, (std::vector<QDialog*>{About, Results}));
+        QCOMPARE(Results->Chyb->text(), QStringLiteral("100 %"));
+        makePutOffForms();
+        QCOMPARE(made, 1);
     }
 
     void ctrlAOpensAboutAndSelectsNothing()

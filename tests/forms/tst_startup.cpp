@@ -1,5 +1,5 @@
-// What the start puts off until the main window's first frame: the sound service is readied then,
-// once, and not before.
+// What the start puts off until the main window's first frame: the forms it does not show are made
+// and the sound service is readied then, once, and not before.
 
 #include "forms/Startup.h"
 
@@ -59,6 +59,24 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(service.count, 1);
         QCOMPARE(box->text(), QStringLiteral("abc"));
+    }
+
+    void formsPutOffAreMadeOnceAfterTheMainWindowsFirstFrame()
+    {
+        PreparedCount service;
+        int made = 0;
+        TStartup::putOffForms([&made] { ++made; });
+        QWidget window;
+        TStartup::readyForTheFirstKey(window);
+        QCoreApplication::processEvents();
+        QCOMPARE(made, 0);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(made, 1);
+        QCOMPARE(service.count, 1);
+        makePutOffForms();
+        QCOMPARE(made, 1);
     }
 
     void windowGoneBeforeItsFirstFrameLeavesNothingBehind()
