@@ -1,8 +1,13 @@
 // The yardstick of the start-up benchmark: a plain Qt Widgets window with the main window's set
 // of controls (a menu bar with the same menus, two line edits, four labels, a progress bar and a
-// timer) and nothing else: no icon, no dialogs, no word list, no sound, the default fonts.
+// timer) and nothing else: no icon, no dialogs, no word list, no sound, the default fonts. It
+// stands where the main window stands, in the middle of the screen: a window under the pointer
+// loads the cursor of the control beneath it before its first frame.
+// Built as bare_window_fonts (BARE_WINDOW_FORM_FONTS), it draws its controls in the faces and sizes
+// the main window draws its own in, each of which costs Qt a font engine of its own.
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +15,41 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+#ifdef BARE_WINDOW_FORM_FONTS
+QFont formFont(const char* family, int pixels, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+#endif
+
+// Gives `widget` the font of the main window's control in its place, where the faces are asked for.
+void setFormFont([[maybe_unused]] QWidget* widget, [[maybe_unused]] const char* family,
+    [[maybe_unused]] int pixels, [[maybe_unused]] bool bold,
+    [[maybe_unused]] QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
+{
+#ifdef BARE_WINDOW_FORM_FONTS
+    QFont font = formFont(family, pixels, bold);
+    font.setHintingPreference(hinting);
+    widget->setFont(font);
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+#ifdef BARE_WINDOW_FORM_FONTS
+    QApplication::setFont(formFont("Liberation Sans", 11, false));
+#endif
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare"));
 
@@ -36,23 +71,33 @@ int main(int argc, char** argv)
     window.setCentralWidget(client);
     auto* templateBox = new QLineEdit(QStringLiteral("Dobrý deň, milý priateľ vetra"), client);
     templateBox->setReadOnly(true);
+    setFormFont(templateBox, "Liberation Mono", 27, true, QFont::PreferFullHinting);
     templateBox->setGeometry(8, 40, 646, 39);
     auto* typingBox = new QLineEdit(client);
     typingBox->setGeometry(8, 88, 646, 39);
-    (new QLabel(QStringLiteral("Úderov za minútu:"), client))->setGeometry(520, 8, 104, 13);
+    setFormFont(typingBox, "Liberation Mono", 27, true, QFont::PreferFullHinting);
+    auto* speedCaption = new QLabel(QStringLiteral("Úderov za minútu:"), client);
+    speedCaption->setGeometry(520, 8, 104, 13);
+    setFormFont(speedCaption, "Liberation Sans", 11, true);
     (new QLabel(QStringLiteral("0"), client))->setGeometry(632, 8, 6, 13);
     auto* gauge = new QProgressBar(client);
     gauge->setGeometry(72, 8, 177, 17);
     gauge->setValue(100);
-    (new QLabel(QStringLiteral("Presnosť:"), client))->setGeometry(8, 10, 55, 13);
+    auto* accuracyCaption = new QLabel(QStringLiteral("Presnosť:"), client);
+    accuracyCaption->setGeometry(8, 10, 55, 13);
+    setFormFont(accuracyCaption, "Liberation Sans", 11, true);
     auto* watermark = new QLabel(QStringLiteral("Vetrink"), client);
     watermark->setGeometry(8, 160, 649, 37);
     watermark->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setFormFont(watermark, "Liberation Sans", 32, true);
     QTimer clock;
     clock.setInterval(1000);
 
     window.setFixedSize(660, 201 + window.menuBar()->sizeHint().height());
     typingBox->setFocus();
+    QRect placed = window.rect();
+    placed.moveCenter(window.screen()->availableGeometry().center());
+    window.move(placed.topLeft());
     window.show();
     return application.exec();
 }

@@ -1,8 +1,10 @@
 // Start-up against the yardstick: Vetrink and a bare Qt window of the same controls
 // (bare_window), started in turn in one private Xvfb, each timed from its fork to the first damage
 // the server sees in one of its windows. Prints medians, extremes, the ratio of the medians, the
-// median of the ratios within a round (the two runs of a round share whatever else the machine
-// was doing then) and the resident memory of each, read half a second after the first frame.
+// median of the ratios within a round (the runs of a round share whatever else the machine was
+// doing then) and the resident memory of each, read half a second after the first frame.
+// A third program, the bare window in the main window's faces and sizes (bare_window_fonts),
+// tells what of the difference is the fonts of the form, and Vetrink is compared with it too.
 //
 //   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
 //
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,8 +59,8 @@ int main(int argc, char** argv)
     int rounds = 9;
     bool withBus = false;
     const std::string bin = programDirectory();
-    std::vector<std::pair<std::string, std::string>> programs{
-        {"bare Qt", bin + "/bare_window"}, {"Vetrink", bin + "/vetrink"}};
+    std::vector<std::pair<std::string, std::string>> programs{{"bare Qt", bin + "/bare_window"},
+        {"bare fonts", bin + "/bare_window_fonts"}, {"Vetrink", bin + "/vetrink"}};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--rounds" && i + 1 < argc)
@@ -104,17 +107,25 @@ int main(int argc, char** argv)
                 values.push_back(s.*field);
             return summarise(values);
         };
-        const double bare = column("bare Qt", &Sample::firstFrame).median;
-        for (const auto& [name, path] : programs) {
-            const Summary time = column(name, &Sample::firstFrame);
+        // The ratio of the medians and the median of the ratios within a round.
+        const auto against = [&](const std::string& name, const std::string& yardstick) {
             std::vector<double> ratios;
             for (std::size_t r = 0; r < samples[name].size(); ++r)
-                ratios.push_back(samples[name][r].firstFrame / samples["bare Qt"][r].firstFrame);
+                ratios.push_back(samples[name][r].firstFrame / samples[yardstick][r].firstFrame);
+            return std::pair{column(name, &Sample::firstFrame).median
+                    / column(yardstick, &Sample::firstFrame).median,
+                summarise(ratios).median};
+        };
+        for (const auto& [name, path] : programs) {
+            const Summary time = column(name, &Sample::firstFrame);
+            const auto [ratio, paired] = against(name, "bare Qt");
             std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f\n", name.c_str(),
-                time.median, time.min, time.max, time.median / bare, summarise(ratios).median,
+                time.median, time.min, time.max, ratio, paired,
                 column(name, &Sample::rssMegabytes).median,
                 column(name, &Sample::hwmMegabytes).median);
         }
+        const auto [ratio, paired] = against("Vetrink", "bare fonts");
+        std::printf("Vetrink against bare fonts: ratio %.2f, paired %.2f\n", ratio, paired);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_bench: %s\n", error.what());
