@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -409,6 +410,22 @@ Program::Program(const XServer& server, const std::string& path,
 Program::~Program()
 {
     stop(m_pid);
+}
+
+std::optional<double> Program::waitEndCpuMilliseconds(std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (m_pid > 0 && Clock::now() < deadline) {
+        rusage usage{};
+        if (wait4(m_pid, nullptr, WNOHANG, &usage) == m_pid) {
+            m_pid = -1;
+            const auto milliseconds
+                = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+            return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
 }
 
 bool Program::running() const

@@ -5,6 +5,9 @@
 // doing then) and the resident memory of each, read half a second after the first frame.
 // A third program, the bare window in the main window's faces and sizes (bare_window_fonts),
 // tells what of the difference is the fonts of the form, and Vetrink is compared with it too.
+// Each program is then started once more in the round with VETRINK_TRACE_STARTUP=exit, and ends
+// as soon as its first frame is sent: the processor time it took in all its threads, user and
+// system, is the start's own work, which one processor cannot hide behind another.
 //
 //   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
 //
@@ -30,6 +33,7 @@ struct Sample {
     double firstFrame = 0;
     double rssMegabytes = 0;
     double hwmMegabytes = 0;
+    double cpuToFrame = 0; // the processor time of a start that ends once its first frame is sent
 };
 
 Sample runOnce(
@@ -49,6 +53,13 @@ Sample runOnce(
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     sample.rssMegabytes = program.statusKilobytes("VmRSS") / 1024.0;
     sample.hwmMegabytes = program.statusKilobytes("VmHWM") / 1024.0;
+
+    server.drain();
+    Program measured(server, path, directory, {"VETRINK_TRACE_STARTUP=exit"}, bus);
+    const std::optional<double> cpu = measured.waitEndCpuMilliseconds(std::chrono::seconds(20));
+    if (!cpu)
+        throw std::runtime_error(path + " did not end after its first frame within 20 s");
+    sample.cpuToFrame = *cpu;
     return sample;
 }
 
@@ -99,33 +110,38 @@ int main(int argc, char** argv)
         std::printf("start-up to the first painted frame, %d interleaved rounds, %s session bus\n",
             rounds, withBus ? "with a" : "no");
         std::printf("%s\n", soundDescription(true).c_str());
-        std::printf("%-10s %10s %10s %10s %7s %7s %10s %10s\n", "program", "median ms", "min ms",
-            "max ms", "ratio", "paired", "VmRSS MB", "VmHWM MB");
+        std::printf("%-10s %10s %10s %10s %7s %7s %10s %10s %8s %7s\n", "program", "median ms",
+            "min ms", "max ms", "ratio", "paired", "VmRSS MB", "VmHWM MB", "cpu ms", "paired");
         const auto column = [&](const std::string& name, double Sample::*field) {
             std::vector<double> values;
             for (const Sample& s : samples[name])
                 values.push_back(s.*field);
             return summarise(values);
         };
-        // The ratio of the medians and the median of the ratios within a round.
-        const auto against = [&](const std::string& name, const std::string& yardstick) {
-            std::vector<double> ratios;
-            for (std::size_t r = 0; r < samples[name].size(); ++r)
-                ratios.push_back(samples[name][r].firstFrame / samples[yardstick][r].firstFrame);
-            return std::pair{column(name, &Sample::firstFrame).median
-                    / column(yardstick, &Sample::firstFrame).median,
-                summarise(ratios).median};
-        };
+        // Of `field`: the ratio of the medians and the median of the ratios within a round.
+        const auto against
+            = [&](const std::string& name, const std::string& yardstick, double Sample::*field) {
+                  std::vector<double> ratios;
+                  for (std::size_t r = 0; r < samples[name].size(); ++r)
+                      ratios.push_back(samples[name][r].*field / samples[yardstick][r].*field);
+                  return std::pair{column(name, field).median / column(yardstick, field).median,
+                      summarise(ratios).median};
+              };
         for (const auto& [name, path] : programs) {
             const Summary time = column(name, &Sample::firstFrame);
-            const auto [ratio, paired] = against(name, "bare Qt");
-            std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f\n", name.c_str(),
-                time.median, time.min, time.max, ratio, paired,
+            const auto [ratio, paired] = against(name, "bare Qt", &Sample::firstFrame);
+            std::printf("%-10s %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f %8.1f %7.2f\n",
+                name.c_str(), time.median, time.min, time.max, ratio, paired,
                 column(name, &Sample::rssMegabytes).median,
-                column(name, &Sample::hwmMegabytes).median);
+                column(name, &Sample::hwmMegabytes).median,
+                column(name, &Sample::cpuToFrame).median,
+                against(name, "bare Qt", &Sample::cpuToFrame).second);
         }
-        const auto [ratio, paired] = against("Vetrink", "bare fonts");
-        std::printf("Vetrink against bare fonts: ratio %.2f, paired %.2f\n", ratio, paired);
+        const auto [ratio, paired] = against("Vetrink", "bare fonts", &Sample::firstFrame);
+        const auto [cpuRatio, cpuPaired] = against("Vetrink", "bare fonts", &Sample::cpuToFrame);
+        std::printf("Vetrink against bare fonts: ratio %.2f, paired %.2f; processor time: ratio "
+                    "%.2f, paired %.2f\n",
+            ratio, paired, cpuRatio, cpuPaired);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_bench: %s\n", error.what());

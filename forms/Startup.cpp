@@ -16,9 +16,9 @@
 #include <QWidget>
 
 #include <chrono>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +74,9 @@ public:
             std::printf("until the first paint %.1f)\n", (now - begun) / 1e6);
             std::fflush(stdout);
             QCoreApplication::instance()->removeEventFilter(this);
+            // Once the frame is painted and sent, for a measure of what the start took.
+            if (qEnvironmentVariable("VETRINK_TRACE_STARTUP") == u"exit")
+                QTimer::singleShot(0, [] { std::_Exit(EXIT_SUCCESS); });
         }
         return false;
     }

@@ -36,7 +36,8 @@
 //    loaded).
 //
 // With VETRINK_TRACE_STARTUP set, the program prints at the first paint of the main window the
-// time since main began and what each step took.
+// time since main began and what each step took; set to "exit", it then ends as soon as that
+// frame is sent, saving nothing, so that what the start took can be measured on its own.
 
 #include "widgets/Fonts.h"
 
