@@ -24,25 +24,28 @@
 namespace {
 
 #ifdef BARE_WINDOW_FORM_FONTS
-QFont formFont(const char* family, int pixels, bool bold)
+constexpr bool kFormFonts = true;
+#else
+constexpr bool kFormFonts = false;
+#endif
+
+QFont formFont(const char* family, int pixels, bool bold,
+    QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
 {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
     font.setBold(bold);
+    font.setHintingPreference(hinting);
     return font;
 }
-#endif
 
-// Gives `widget` the font of the main window's control in its place, where the faces are asked for.
-void setFormFont([[maybe_unused]] QWidget* widget, [[maybe_unused]] const char* family,
-    [[maybe_unused]] int pixels, [[maybe_unused]] bool bold,
-    [[maybe_unused]] QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
+// Gives `widget` the font of the main window's control in its place, where the faces are asked
+// for; the default font otherwise.
+void setFormFont(QWidget* widget, const char* family, int pixels, bool bold,
+    QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
 {
-#ifdef BARE_WINDOW_FORM_FONTS
-    QFont font = formFont(family, pixels, bold);
-    font.setHintingPreference(hinting);
-    widget->setFont(font);
-#endif
+    if (kFormFonts)
+        widget->setFont(formFont(family, pixels, bold, hinting));
 }
 
 // Ends the program once the first paint it sees has been sent to the display.
@@ -66,9 +69,8 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-#ifdef BARE_WINDOW_FORM_FONTS
-    QApplication::setFont(formFont("Liberation Sans", 11, false));
-#endif
+    if (kFormFonts)
+        QApplication::setFont(formFont("Liberation Sans", 11, false));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare"));
 

@@ -6,25 +6,6 @@
 
 namespace alsa {
 
-decltype(&::snd_pcm_open) snd_pcm_open = nullptr;
-decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
-decltype(&::snd_pcm_set_params) snd_pcm_set_params = nullptr;
-decltype(&::snd_pcm_get_params) snd_pcm_get_params = nullptr;
-decltype(&::snd_pcm_sw_params_sizeof) snd_pcm_sw_params_sizeof = nullptr;
-decltype(&::snd_pcm_sw_params_current) snd_pcm_sw_params_current = nullptr;
-decltype(&::snd_pcm_sw_params_set_start_threshold) snd_pcm_sw_params_set_start_threshold = nullptr;
-decltype(&::snd_pcm_sw_params) snd_pcm_sw_params = nullptr;
-decltype(&::snd_pcm_state) snd_pcm_state = nullptr;
-decltype(&::snd_pcm_prepare) snd_pcm_prepare = nullptr;
-decltype(&::snd_pcm_start) snd_pcm_start = nullptr;
-decltype(&::snd_pcm_drop) snd_pcm_drop = nullptr;
-decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
-decltype(&::snd_pcm_recover) snd_pcm_recover = nullptr;
-decltype(&::snd_pcm_delay) snd_pcm_delay = nullptr;
-decltype(&::snd_pcm_poll_descriptors_count) snd_pcm_poll_descriptors_count = nullptr;
-decltype(&::snd_pcm_poll_descriptors) snd_pcm_poll_descriptors = nullptr;
-decltype(&::snd_pcm_poll_descriptors_revents) snd_pcm_poll_descriptors_revents = nullptr;
-
 namespace {
 
 // ALSA reports its failures on stderr as well as in its results; the results are enough.

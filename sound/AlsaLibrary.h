@@ -17,23 +17,24 @@ namespace alsa {
 // definitions.
 bool load();
 
-extern decltype(&::snd_pcm_open) snd_pcm_open;
-extern decltype(&::snd_pcm_close) snd_pcm_close;
-extern decltype(&::snd_pcm_set_params) snd_pcm_set_params;
-extern decltype(&::snd_pcm_get_params) snd_pcm_get_params;
-extern decltype(&::snd_pcm_sw_params_sizeof) snd_pcm_sw_params_sizeof;
-extern decltype(&::snd_pcm_sw_params_current) snd_pcm_sw_params_current;
-extern decltype(&::snd_pcm_sw_params_set_start_threshold) snd_pcm_sw_params_set_start_threshold;
-extern decltype(&::snd_pcm_sw_params) snd_pcm_sw_params;
-extern decltype(&::snd_pcm_state) snd_pcm_state;
-extern decltype(&::snd_pcm_prepare) snd_pcm_prepare;
-extern decltype(&::snd_pcm_start) snd_pcm_start;
-extern decltype(&::snd_pcm_drop) snd_pcm_drop;
-extern decltype(&::snd_pcm_writei) snd_pcm_writei;
-extern decltype(&::snd_pcm_recover) snd_pcm_recover;
-extern decltype(&::snd_pcm_delay) snd_pcm_delay;
-extern decltype(&::snd_pcm_poll_descriptors_count) snd_pcm_poll_descriptors_count;
-extern decltype(&::snd_pcm_poll_descriptors) snd_pcm_poll_descriptors;
-extern decltype(&::snd_pcm_poll_descriptors_revents) snd_pcm_poll_descriptors_revents;
+inline decltype(&::snd_pcm_open) snd_pcm_open = nullptr;
+inline decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
+inline decltype(&::snd_pcm_set_params) snd_pcm_set_params = nullptr;
+inline decltype(&::snd_pcm_get_params) snd_pcm_get_params = nullptr;
+inline decltype(&::snd_pcm_sw_params_sizeof) snd_pcm_sw_params_sizeof = nullptr;
+inline decltype(&::snd_pcm_sw_params_current) snd_pcm_sw_params_current = nullptr;
+inline decltype(&::snd_pcm_sw_params_set_start_threshold) snd_pcm_sw_params_set_start_threshold
+    = nullptr;
+inline decltype(&::snd_pcm_sw_params) snd_pcm_sw_params = nullptr;
+inline decltype(&::snd_pcm_state) snd_pcm_state = nullptr;
+inline decltype(&::snd_pcm_prepare) snd_pcm_prepare = nullptr;
+inline decltype(&::snd_pcm_start) snd_pcm_start = nullptr;
+inline decltype(&::snd_pcm_drop) snd_pcm_drop = nullptr;
+inline decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
+inline decltype(&::snd_pcm_recover) snd_pcm_recover = nullptr;
+inline decltype(&::snd_pcm_delay) snd_pcm_delay = nullptr;
+inline decltype(&::snd_pcm_poll_descriptors_count) snd_pcm_poll_descriptors_count = nullptr;
+inline decltype(&::snd_pcm_poll_descriptors) snd_pcm_poll_descriptors = nullptr;
+inline decltype(&::snd_pcm_poll_descriptors_revents) snd_pcm_poll_descriptors_revents = nullptr;
 
 } // namespace alsa
