@@ -4,7 +4,6 @@
 
 #include "sound/SoundService.h"
 #include "widgets/Application.h"
-#include "widgets/ComposeTable.h"
 #include "widgets/FirstEvent.h"
 
 #include <QByteArray>
@@ -155,15 +154,6 @@ void TStartup::readyForTheFirstKey(QWidget& mainWindow)
             QTimer::singleShot(kReadyAfterFirstFrame, &mainWindow, [&mainWindow] {
                 makePutOffForms();
                 SoundService::program().prepare();
-                // Until the window manager gives the window the keyboard focus, the input
-                // context has no text box to load its table for.
-                if (!loadComposeTable()) {
-                    afterFirstEvent(
-                        mainWindow, QEvent::FocusIn,
-                        [&mainWindow](
-                            const QWidget& widget) { return widget.window() == &mainWindow; },
-                        [] { loadComposeTable(); });
-                }
             });
         });
 }

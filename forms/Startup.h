@@ -28,10 +28,8 @@
 // 4. After the first frame, what the first key would otherwise wait for (readyForTheFirstKey):
 //    the application's icon is drawn and sent with the windows, in the event loop's next round
 //    (TApplication::setIconAfterFirstFrame); 150 ms later, so that on one processor the display
-//    server puts the frame on the screen first, the forms put off in step 2, the X locale's
-//    compose table that Qt's input
-//    context loads at the first key press (loadComposeTable, or at the window's first focus if it
-//    has none yet), and the sound device opened in the background (SoundService::prepare: ALSA's
+//    server puts the frame on the screen first, the forms put off in step 2 and the sound device
+//    opened in the background (SoundService::prepare: ALSA's
 //    library loaded, its whole configuration read and, on a desktop, the sound server's plugins
 //    loaded).
 //
@@ -72,8 +70,8 @@ public:
     // `makeForms` makes the forms that the first frame does not show, after it (step 2).
     static void putOffForms(std::function<void()> makeForms);
 
-    // Once `mainWindow` has drawn its first frame, makes the forms put off, loads the compose
-    // table and readies the program's sound service, each once.
+    // Once `mainWindow` has drawn its first frame, makes the forms put off and readies the
+    // program's sound service, each once.
     static void readyForTheFirstKey(QWidget& mainWindow);
 
 private:
