@@ -97,14 +97,6 @@ TStartup::TStartup()
 
 TStartup::~TStartup() = default;
 
-bool TStartup::connectWithoutSharedMemory()
-{
-    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        return false;
-    qputenv("QT_XCB_NO_MITSHM", "1");
-    return true;
-}
-
 void TStartup::applicationMade(TApplication& application)
 {
     if (std::getenv("VETRINK_TRACE_STARTUP"))
@@ -114,8 +106,6 @@ void TStartup::applicationMade(TApplication& application)
 void TStartup::beginForms()
 {
     m_fontConfiguration.wait();
-    if (m_setNoSharedMemory)
-        qunsetenv("QT_XCB_NO_MITSHM");
     mark("font configuration");
     // Every form sets its own font, so the desktop's font is loaded only when a menu or a
     // message box shows it.

@@ -9,12 +9,6 @@
 //    made it, or the scheduler may leave both on one processor, taking turns. Rule: no font may
 //    be asked for before beginForms() has waited for the reader, or Qt reads the configuration a
 //    second time, on the program's own thread.
-//    Before the reader starts, QT_XCB_NO_MITSHM is set (unless the user set it), and it is unset
-//    again once the reader is done, so that the programs the user starts from here do not inherit
-//    it: the application connects to an X display without MIT-SHM. With it Qt waits for the
-//    server, a round trip that wakes its X reader thread as well, before it paints again where
-//    it has painted before, so the running clock's redraw woke the program three times where
-//    once does; without it, each repaint is one write to the display's socket.
 // 2. The main window and the settings dialog, whose settings the first line is made with, are
 //    made between beginForms() and formsMade() in the forms' font (a TFormFontScope), so that no
 //    face is loaded that the forms do not draw; the boxes' font is fitted from the face's own
@@ -75,12 +69,7 @@ public:
     static void readyForTheFirstKey(QWidget& mainWindow);
 
 private:
-    // Sets QT_XCB_NO_MITSHM unless it is set, and says whether it did (step 1).
-    static bool connectWithoutSharedMemory();
-
     QElapsedTimer m_clock;
-    // Before the reader: no variable is set while another thread may read the environment.
-    bool m_setNoSharedMemory = connectWithoutSharedMemory();
     TFontConfigurationReader m_fontConfiguration;
     std::optional<TFormFontScope> m_formFont;
     StartupTrace* m_trace = nullptr;
