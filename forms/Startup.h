@@ -5,8 +5,7 @@
 //
 // 1. The system's font configuration is read on a thread of its own (TFontConfigurationReader)
 //    while the application object connects to its display: the reading takes longer than
-//    anything else before the first font. The reader leaves the processor of the thread that
-//    made it, or the scheduler may leave both on one processor, taking turns. Rule: no font may
+//    anything else before the first font. Rule: no font may
 //    be asked for before beginForms() has waited for the reader, or Qt reads the configuration a
 //    second time, on the program's own thread.
 // 2. The main window and the settings dialog, whose settings the first line is made with, are

@@ -16,7 +16,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -355,22 +354,9 @@ TFormFontScope::~TFormFontScope()
     QApplication::setFont(m_saved);
 }
 
-void moveOffProcessor(int cpu)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0
-        || !CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2)
-        return;
-    CPU_CLR(cpu, &allowed);
-    ::sched_setaffinity(0, sizeof allowed, &allowed);
-}
-
 TFontConfigurationReader::TFontConfigurationReader()
-    : m_reader([maker = ::sched_getcpu()] {
+    : m_reader([] {
         ::pthread_setname_np(::pthread_self(), "vetrink-fonts");
-        // Left on the program's processor, the two threads would only take turns on it.
-        moveOffProcessor(maker);
         // What it reads stays fontconfig's own, for Qt to take up; a failure leaves Qt to try
         // again itself.
         FcInit();
