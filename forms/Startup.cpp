@@ -105,8 +105,6 @@ void TStartup::applicationMade(TApplication& application)
 
 void TStartup::beginForms()
 {
-    m_fontConfiguration.wait();
-    mark("font configuration");
     // Every form sets its own font, so the desktop's font is loaded only when a menu or a
     // message box shows it.
     m_formFont.emplace(windowsFont("MS Sans Serif", 11));

@@ -3,11 +3,7 @@
 // How the program starts, and what it puts off until the user sees the main window. main() makes
 // a TStartup before anything else and takes these steps in this order; each holds to its rule.
 //
-// 1. The system's font configuration is read on a thread of its own (TFontConfigurationReader)
-//    while the application object connects to its display: the reading takes longer than
-//    anything else before the first font. Rule: no font may
-//    be asked for before beginForms() has waited for the reader, or Qt reads the configuration a
-//    second time, on the program's own thread.
+// 1. The application object connects to its display.
 // 2. The main window and the settings dialog, whose settings the first line is made with, are
 //    made between beginForms() and formsMade() in the forms' font (a TFormFontScope), so that no
 //    face is loaded that the forms do not draw; the boxes' font is fitted from the face's own
@@ -43,7 +39,7 @@ class QWidget;
 
 class TStartup {
 public:
-    // Starts the clock and the font configuration reader (step 1): make it before the application.
+    // Starts the clock: make it before the application (step 1).
     TStartup();
     ~TStartup();
     TStartup(const TStartup&) = delete;
@@ -51,8 +47,7 @@ public:
 
     // The application object has connected to its display.
     void applicationMade(TApplication& application);
-    // Waits for the font configuration and makes the forms' font the application's until
-    // formsMade() (step 2).
+    // Makes the forms' font the application's until formsMade() (step 2).
     void beginForms();
     // Ends a step of the start, for the trace.
     void mark(const char* step);
@@ -69,7 +64,6 @@ public:
 
 private:
     QElapsedTimer m_clock;
-    TFontConfigurationReader m_fontConfiguration;
     std::optional<TFormFontScope> m_formFont;
     StartupTrace* m_trace = nullptr;
 };

@@ -1,4 +1,4 @@
-// Choosing and fitting the forms' fonts, the form font scope and the font configuration reader.
+// Choosing and fitting the forms' fonts, and the form font scope.
 
 #include "widgets/Fonts.h"
 
@@ -13,9 +13,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
-
-#include <fontconfig/fontconfig.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -352,24 +349,4 @@ TFormFontScope::TFormFontScope(const QFont& font)
 TFormFontScope::~TFormFontScope()
 {
     QApplication::setFont(m_saved);
-}
-
-TFontConfigurationReader::TFontConfigurationReader()
-    : m_reader([] {
-        ::pthread_setname_np(::pthread_self(), "vetrink-fonts");
-        // What it reads stays fontconfig's own, for Qt to take up; a failure leaves Qt to try
-        // again itself.
-        FcInit();
-    })
-{ }
-
-TFontConfigurationReader::~TFontConfigurationReader()
-{
-    wait();
-}
-
-void TFontConfigurationReader::wait()
-{
-    if (m_reader.joinable())
-        m_reader.join();
 }

@@ -1,11 +1,9 @@
-// The fonts of the forms: Windows faces with Debian stand-ins, a size at which a whole line fits
-// a box, and reading the font configuration ahead on a thread of its own.
+// The fonts of the forms: Windows faces with Debian stand-ins, and a size at which a whole line
+// fits a box.
 
 #pragma once
 
 #include <QFont>
-
-#include <thread>
 
 class QLineEdit;
 
@@ -45,22 +43,4 @@ public:
 
 private:
     QFont m_saved;
-};
-
-// Reads the system's font configuration on a thread of its own from the moment it is made, while
-// the program connects to its display: reading it (a hundred configuration files and the font
-// caches) takes longer than anything else before the first font, and Qt would otherwise read it at
-// the first font, on the program's own thread. wait() returns once it is read; the first font
-// must not be asked for before then, or Qt reads it a second time.
-class TFontConfigurationReader {
-public:
-    TFontConfigurationReader();
-    ~TFontConfigurationReader();
-    TFontConfigurationReader(const TFontConfigurationReader&) = delete;
-    TFontConfigurationReader& operator=(const TFontConfigurationReader&) = delete;
-
-    void wait();
-
-private:
-    std::thread m_reader;
 };
