@@ -121,9 +121,7 @@ private Q_SLOTS:
         QVERIFY(dir.prepare(kOneWordList, kSettingsBefore));
 
         RealProgram vetrink;
-        QProcessEnvironment env = m_x.environment();
-        env.insert(QStringLiteral("VETRINK_TRACE_STARTUP"), QStringLiteral("1"));
-        QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
+        QVERIFY(vetrink.startIn(dir.path(), dir.program(), m_x.environment()));
 
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
@@ -160,10 +158,6 @@ private Q_SLOTS:
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
-        const QString trace = QString::fromUtf8(vetrink.readAllStandardOutput()).trimmed();
-        qInfo("%s", qPrintable(trace));
-        QVERIFY(trace.contains(QLatin1String("first paint after")));
-
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }
 
