@@ -226,6 +226,9 @@ void TMainWnd::buildUi()
     Text = addControl<QLineEdit>(client, "Text");
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
+    // Once a second, within a few milliseconds: a coarse timer may tick 5 % early or late, and
+    // the seconds and every speed figure with it.
+    Timer->setTimerType(Qt::PreciseTimer);
     Timer->setInterval(1000);
     Label1 = addControl<QLabel>(client, "Label1");
     SpM = addControl<QLabel>(client, "SpM");
