@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral(VETRINK_FILE_VERSION));
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VETRINK_DESKTOP_ID));
 
     TStartup startup;
     startup.beginForms();
