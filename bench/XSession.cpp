@@ -368,7 +368,7 @@ SessionBus::~SessionBus()
 
 Program::Program(const XServer& server, const std::string& path,
     const std::string& workingDirectory, const std::vector<std::string>& environment,
-    const SessionBus* bus)
+    const SessionBus* bus, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> entries;
     const auto named = [](const std::string& entry, const std::string& other) {
@@ -392,7 +392,11 @@ Program::Program(const XServer& server, const std::string& path,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string file = path;
-    char* argv[] = {file.data(), nullptr};
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{file.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     m_started = Clock::now();
     m_pid = fork();
@@ -400,7 +404,7 @@ Program::Program(const XServer& server, const std::string& path,
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(126);
         quietOutput();
-        execve(file.c_str(), argv, envp.data());
+        execvpe(file.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (m_pid < 0)

@@ -99,8 +99,10 @@ private:
 class Program {
 public:
     // `environment` entries NAME=VALUE are added to (or replace those of) the benchmark's own.
+    // `arguments` come after the program's name.
     Program(const XServer& server, const std::string& path, const std::string& workingDirectory,
-        const std::vector<std::string>& environment, const SessionBus* bus);
+        const std::vector<std::string>& environment, const SessionBus* bus,
+        const std::vector<std::string>& arguments = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
