@@ -46,7 +46,7 @@ QColor readableOn(const QColor& ink, const QColor& ground)
     const int saturation = hsl.hslSaturation();
     int lightness = hsl.lightness();
     QColor toned = ink;
-    while (contrastRatio(toned, ground) < kLeastTextContrast && lightness != (lighter ? 255 : 0)) {
+    while (contrastRatio(toned, ground) < kToneTextContrast && lightness != (lighter ? 255 : 0)) {
         lightness += lighter ? 1 : -1;
         toned = QColor::fromHsl(hue, saturation, lightness).toRgb();
     }

@@ -22,6 +22,10 @@ double contrastRatio(const QColor& first, const QColor& second);
 // The text colour for a fixed ground: black or white, whichever stands out more on it.
 QColor textColourOn(const QColor& ground);
 
+// The contrast a text colour is brought to when it has to be changed (WCAG 2's level AAA): the
+// thin strokes of a small face, smoothed into the ground, still stand out by the least contrast.
+inline constexpr double kToneTextContrast = 7.0;
+
 // A fixed text colour on a ground the scheme gives: the colour itself where it reads, otherwise
-// the same hue made lighter or darker, as little as it takes to read.
+// the same hue made lighter or darker until it reads well.
 QColor readableOn(const QColor& ink, const QColor& ground);
