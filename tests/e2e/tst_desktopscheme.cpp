@@ -7,6 +7,7 @@
 #include "MissingTools.h"
 #include "Openbox.h"
 #include "RealProgram.h"
+#include "TextContrast.h"
 #include "XvfbServer.h"
 
 #include "forms/Unit1.h"
@@ -20,12 +21,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLibraryInfo>
-#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -60,31 +59,6 @@ QRect textPlaceIn(const QString& window, const QString& name)
     if (window == u"Výsledky")
         return textPlace(TResults::places(), name);
     return textPlace(TAbout::controlPlaces(), name);
-}
-
-// The most common colour of `rect` in `image`: the ground the text stands on.
-QRgb groundOf(const QImage& image, const QRect& rect)
-{
-    QMap<QRgb, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ++counts[image.pixel(x, y) & 0xFFFFFF];
-    }
-    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-        [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
-}
-
-// The contrast of the pixel of `rect` that stands out most from its ground.
-double strongestContrast(const QImage& image, const QRect& rect)
-{
-    const QColor ground(groundOf(image, rect));
-    double strongest = 1;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            strongest = std::max(strongest, contrastRatio(QColor(image.pixel(x, y)), ground));
-    }
-    return strongest;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "RealProgram.h"
+#include "TextContrast.h"
 
 #include "components/UrlLabel.h"
 #include "widgets/Colours.h"
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QMenuBar>
 #include <QPalette>
 #include <QRegion>
@@ -148,17 +148,20 @@ QImage grabbed(QWidget* window)
     return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A rectangle of a window in the pixels of its grab.
+QRect inGrab(const QRect& rect, qreal ratio)
+{
+    return QRect(
+        (QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
+}
+
 // Where a widget draws itself in its window's grab: its rectangle without its children's.
 QRegion ownArea(const QWidget* widget, const QWidget* window, qreal ratio)
 {
-    const auto scaled = [&](const QRect& rect) {
-        return QRect(
-            (QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
-    };
-    QRegion area(scaled(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())));
+    QRegion area(inGrab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), ratio));
     for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible())
-            area -= scaled(QRect(child->mapTo(window, QPoint(0, 0)), child->size()));
+            area -= inGrab(QRect(child->mapTo(window, QPoint(0, 0)), child->size()), ratio);
     }
     return area;
 }
@@ -178,24 +181,6 @@ double inkContrast(const QImage& withText, const QImage& withoutText, const QReg
             }
         }
     }
-    return strongest;
-}
-
-// The contrast of the pixel that stands out most from the most common colour of `rect`.
-double standOut(const QImage& image, const QRect& rect)
-{
-    QMap<QRgb, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    }
-    const QRgb ground = std::max_element(
-        counts.keyValueBegin(), counts.keyValueEnd(), [](const auto& a, const auto& b) {
-            return a.second < b.second;
-        })->first;
-    double strongest = 0;
-    for (auto colour = counts.keyBegin(); colour != counts.keyEnd(); ++colour)
-        strongest = std::max(strongest, contrastRatio(QColor(*colour), QColor(ground)));
     return strongest;
 }
 
@@ -330,15 +315,12 @@ private Q_SLOTS:
 
         if (window == MainWnd) {
             const TGauge* gauge = MainWnd->Correctness;
-            const QRect inner
-                = QRect(gauge->mapTo(window, QPoint(1, 1)), gauge->size() - QSize(2, 2));
+            const QRect inner(gauge->mapTo(window, QPoint(1, 1)), gauge->size() - QSize(2, 2));
             const int bar = inner.width() * gauge->progress() / TGauge::MaxValue;
-            const QRect scaledInner((QPointF(inner.topLeft()) * ratio).toPoint(),
-                (QSizeF(inner.size()) * ratio).toSize());
-            const int split = int(bar * ratio);
-            QVERIFY(standOut(shown, scaledInner.adjusted(0, 0, split - scaledInner.width(), 0))
-                >= kLeastTextContrast);
-            QVERIFY(standOut(shown, scaledInner.adjusted(split, 0, 0, 0)) >= kLeastTextContrast);
+            const QRect barPart = inGrab(inner.adjusted(0, 0, bar - inner.width(), 0), ratio);
+            const QRect groundPart = inGrab(inner.adjusted(bar, 0, 0, 0), ratio);
+            QVERIFY(strongestContrast(shown, barPart) >= kLeastTextContrast);
+            QVERIFY(strongestContrast(shown, groundPart) >= kLeastTextContrast);
         }
     }
 };
