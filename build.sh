@@ -136,7 +136,7 @@ test_tree() {
         line=${line%, }
     fi
     if [ "${#partial[@]}" -gt 0 ]; then
-        line+="; cases skipped in: ${partial[*]}"
+        line+="; cases skipped in: $(printf '%s\n' "${partial[@]}" | LC_ALL=C sort | paste -sd ' ' -)"
     fi
     summary+=("$line")
     passed_tests=$((passed_tests + total - bad - ${#skipped[@]}))
