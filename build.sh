@@ -39,7 +39,7 @@ fi
 # GoogleTest writes "file:line: Skipped", the reason, then "[  SKIPPED ] Suite.Case (n ms)".
 skipped_cases() {
     local test="" reason="" gtest_skip=0 line
-    local qt='^SKIP   : ([^ (]+\([^)]*\)) ?(.*)$' plain='^SKIP: (.*)$'
+    local qt='^SKIP   : ([^ (]+\([^)]*\)) ?(.*)$' qt_other='^SKIP   : (.*)$' plain='^SKIP: (.*)$'
     local gtest_case='^\[  SKIPPED \] ([^ ]+) \([0-9]+ ms\)$' header='^[0-9]+/[0-9]+ Testing: (.+)$'
     while IFS= read -r line; do
         if [[ $line =~ $header ]]; then
@@ -47,6 +47,9 @@ skipped_cases() {
             gtest_skip=0
         elif [[ $line =~ $qt ]]; then
             printf '%s|%s|%s\n' "$test" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+        elif [[ $line =~ $qt_other ]]; then
+            # A row name with a parenthesis of its own: the case and its reason in one.
+            printf '%s|%s|\n' "$test" "${BASH_REMATCH[1]}"
         elif [[ $line =~ $plain ]]; then
             printf '%s||%s\n' "$test" "${BASH_REMATCH[1]}"
         elif [[ $line == *": Skipped" ]]; then
@@ -102,7 +105,7 @@ test_tree() {
     mapfile -t skipped < <(sed -nE 's/^\s+[0-9]+ - (.+) \(Skipped\)$/\1/p' "$log")
     rm -f "$log"
 
-    local cases=() entry test case reason named=() partial=() line
+    local cases=() entry test case reason named=() partial=()
     mapfile -t cases < <(skipped_cases "$tree/Testing/Temporary/LastTest.log")
     for test in "${skipped[@]}"; do
         reason="no reason given"

@@ -7,6 +7,12 @@ class SummaryProbe : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // With SUMMARY_PROBE_SKIP_ALL set, every case is skipped at the start.
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("SUMMARY_PROBE_SKIP_ALL"))
+            QSKIP("the probe skips every case on purpose");
+    }
     // Passes by doing nothing.
     void passes() { }
     void fails() { QFAIL("the probe fails on purpose"); }

@@ -78,6 +78,7 @@ private Q_SLOTS:
             << QStringList {
                    QStringLiteral("qt_passes ${QT} passes"),
                    QStringLiteral("qt_skipped ${QT} skipped"),
+                   QStringLiteral("qt_skipped_at_start env SUMMARY_PROBE_SKIP_ALL=1 ${QT} passes"),
                    QStringLiteral("qt_some_skipped ${QT} passes skipped"),
                    QStringLiteral("gtest_skipped ${GTEST} --gtest_filter=Probe.Skipped"),
                    QStringLiteral(
@@ -87,13 +88,16 @@ private Q_SLOTS:
                    QStringLiteral("no_reason sh -c \"exit 77\""),
                }
             << QStringLiteral(
-                   "7 run: 3 passed, 4 skipped: qt_skipped (the probe skips on purpose), "
+                   "8 run: 3 passed, 5 skipped: qt_skipped (the probe skips on purpose), "
+                   "qt_skipped_at_start (the probe skips every case on purpose), "
                    "gtest_skipped (the probe skips on purpose), missing_tool (xdotool is not "
                    "installed, so no keys are typed.), no_reason (no reason given); cases "
                    "skipped in: gtest_some_skipped qt_some_skipped")
             << QStringList {
                    QStringLiteral("build.sh: skipped test: build/ qt_skipped: the probe skips on "
                                   "purpose"),
+                   QStringLiteral("build.sh: skipped test: build/ qt_skipped_at_start: the probe "
+                                  "skips every case on purpose"),
                    QStringLiteral("build.sh: skipped test: build/ gtest_skipped: the probe skips "
                                   "on purpose"),
                    QStringLiteral("build.sh: skipped test: build/ missing_tool: xdotool is not "
@@ -104,7 +108,7 @@ private Q_SLOTS:
                    QStringLiteral("build.sh: skipped case: build/ gtest_some_skipped: "
                                   "Probe.Skipped: the probe skips on purpose"),
                }
-            << QStringLiteral("6 passed, 0 failed, 8 skipped") << 0;
+            << QStringLiteral("6 passed, 0 failed, 10 skipped") << 0;
 
         // CTest takes a match of a skip rule as a skip even when the test fails.
         QTest::newRow("a skip never hides a failure")
