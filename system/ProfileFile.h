@@ -3,11 +3,10 @@
 
 #pragma once
 
-#include <QString>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +25,12 @@ using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 // keeps every line it does not change byte for byte; it is not a general INI parser (no quoting,
 // no escapes, no continuation lines).
 //
-// The file is bytes: names and values are taken and given as they stand in the file. Section and
-// key names match without regard to ASCII letter case, and spaces and tabs around names and values
-// are ignored on reading. A line whose first non-blank character is ';' or '#' is a comment. Only
-// the first section of a name counts, and in it only the first key of a name.
+// The file is bytes, and so is its name: names and values are taken and given as they stand in
+// the file. Section and key names match without regard to ASCII letter case, and white space
+// around names and values (spaces, tabs, VT, FF and the DOS end-of-file mark 0x1A) is ignored on
+// reading, as the Windows profile functions ignore it. A line whose first non-blank character is
+// ';' or '#' is a comment. Only the first section of a name counts, and in it only the first key of
+// a name.
 //
 // Every read opens the file anew and never fails: a missing or unreadable file, one larger than
 // kMaxProfileFileSize, a section or key gives the default. Every write rewrites the whole file
@@ -39,7 +40,8 @@ using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 // Reads and writes take no lock themselves; a TIniFileLock held around them keeps another
 // program's reads and writes of the same file out.
 //
-// Line ends: a line ends at LF, and a CR right before the LF belongs to the line end. New lines
+// Line ends: a line ends at LF, at CR LF or at a CR alone, as the Windows profile functions read
+// it, so "Case=0" followed by CR CR LF reads as 0 (and an empty line). New lines
 // take the line end of the file's first line, and CR LF in a file that has none yet, as profile
 // files have always been written. A created file therefore reads "[Settings]\r\nLines=10\r\n..."
 // byte for byte. A changed key keeps its line's place and its line end; a new key goes right after
@@ -48,9 +50,7 @@ using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 class TIniFile {
 public:
     // Opening reads nothing; a missing file is no error.
-    explicit TIniFile(const QString& fileName);
-
-    const QString& FileName() const { return m_fileName; }
+    explicit TIniFile(const std::filesystem::path& fileName);
 
     std::string ReadString(
         const std::string& section, const std::string& key, const std::string& defaultValue) const;
@@ -71,7 +71,9 @@ public:
     // and a shorter content is padded with blanks (a tab and spaces at the very end) before the
     // file is cut to its length. Such padding left by a writer killed before the cut is removed by
     // the next write, as is a named temporary file left by a writer killed before the rename. A
-    // symbolic link is written through, not replaced.
+    // symbolic link is written through, not replaced, also one whose target is missing; a link that
+    // someone else planted (one that belongs neither to the user, nor to its folder's owner, nor to
+    // root) is neither read nor written through: it reads as missing, and a write raises the error.
     void WriteValues(const std::string& section, const ProfileValues& values);
     // WriteValues with one key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -81,20 +83,21 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
 private:
-    QString m_fileName;
+    std::filesystem::path m_fileName;
 };
 
 // Keeps other programs out of one profile file while it is read or written: an advisory lock
-// (flock) on "<name>.lock" beside the file (the target of a symbolic link), or on the file itself
-// where that lock file cannot be made. Readers share it; a writer holds it alone. A lock not had
-// within `patience` is not waited for any longer: the caller then goes on without it.
+// (flock) on "<name>.lock" beside the file (the target of a symbolic link; none for a link that is
+// not followed), or on the file itself where that lock file cannot be made. Readers share it; a
+// writer holds it alone. A lock not had within `patience` is not waited for any longer: the caller
+// then goes on without it.
 class TIniFileLock {
 public:
     enum class Mode { Read, Write };
     static constexpr std::chrono::milliseconds kPatience{1000};
 
-    TIniFileLock(
-        const QString& fileName, Mode mode, std::chrono::milliseconds patience = kPatience);
+    TIniFileLock(const std::filesystem::path& fileName, Mode mode,
+        std::chrono::milliseconds patience = kPatience);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;

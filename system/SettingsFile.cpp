@@ -2,6 +2,8 @@
 
 #include "system/SettingsFile.h"
 
+#include "core/IoError.h"
+#include "system/ErrorText.h"
 #include "system/ProfileFile.h"
 #include "system/ProgramPaths.h"
 
@@ -28,7 +30,7 @@ extern "C" void onExit()
 
 } // namespace
 
-SettingsPair readSettings(const QString& path)
+SettingsPair readSettings(const std::filesystem::path& path)
 {
     const TIniFileLock lock(path, TIniFileLock::Mode::Read);
     const TIniFile ini(path);
@@ -36,7 +38,7 @@ SettingsPair readSettings(const QString& path)
         ini.ReadBool(kSection, kCaseKey, kDefaults.upperCase)};
 }
 
-void writeSettings(const QString& path, const SettingsPair& settings)
+void writeSettings(const std::filesystem::path& path, const SettingsPair& settings)
 {
     // Under one lock: of two programs ending together, one pair wins whole.
     const TIniFileLock lock(path, TIniFileLock::Mode::Write);
@@ -45,9 +47,11 @@ void writeSettings(const QString& path, const SettingsPair& settings)
         {{kLinesKey, std::to_string(settings.lines)}, {kCaseKey, settings.upperCase ? "1" : "0"}});
 }
 
-FinalSettingsSave::FinalSettingsSave(const QString& path, const SettingsPair& settings)
+FinalSettingsSave::FinalSettingsSave(
+    const std::filesystem::path& path, const SettingsPair& settings)
     : m_path(path)
     , m_settings(settings)
+    , m_onDisk(settings)
 {
     static const bool registered = std::atexit(onExit) == 0;
     if (registered)
@@ -63,6 +67,21 @@ FinalSettingsSave::~FinalSettingsSave()
 void FinalSettingsSave::update(const SettingsPair& settings)
 {
     m_settings = settings;
+}
+
+void FinalSettingsSave::keepConfirmed(const SettingsPair& settings)
+{
+    m_settings = settings;
+    if (settings == m_onDisk || !m_due.load())
+        return;
+    try {
+        if (settingsPlace() == SettingsPlace::UserConfiguration)
+            makeFoldersFor(m_path);
+        writeSettings(m_path, settings);
+        m_onDisk = settings;
+    } catch (const IoError&) {
+        // The end's save writes the same pair again and shows its error, as it would have alone.
+    }
 }
 
 void FinalSettingsSave::save(const SettingsPair& settings)
@@ -82,10 +101,8 @@ void FinalSettingsSave::saveAtExit()
     try {
         save(m_settings);
     } catch (const std::exception& error) {
-        // As the error box would show it, with a full stop where the message lacks one.
-        const std::string message = error.what();
-        const bool stop = !message.empty() && static_cast<unsigned char>(message.back()) > '.';
-        std::fprintf(stderr, "%s%s\n", message.c_str(), stop ? "." : "");
+        // As the error box would show it.
+        std::fprintf(stderr, "%s\n", errorText(error.what()).c_str());
         std::fflush(stderr);
     }
 }

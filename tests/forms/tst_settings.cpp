@@ -51,7 +51,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<TempDirectory>();
-        setProgramDirectoryForTesting(QString::fromStdString(m_dir->path().string()));
+        setProgramDirectoryForTesting(m_dir->path());
         m_boxes.clear();
         MessageBox::setHook([this](const MessageBox::Request& request) {
             m_boxes.push_back(request);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         setSettingsPlaceForTesting(std::nullopt);
         qunsetenv("XDG_CONFIG_HOME");
         MessageBox::setHook({});
-        setProgramDirectoryForTesting(QString());
+        setProgramDirectoryForTesting({});
         m_dir.reset();
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void unwritableLocationShowsTheErrorBox()
     {
         const std::filesystem::path missing = m_dir->path() / "gone";
-        setProgramDirectoryForTesting(QString::fromStdString(missing.string()));
+        setProgramDirectoryForTesting(missing);
         {
             TSettings settings;
         }

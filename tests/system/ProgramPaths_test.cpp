@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,8 +58,8 @@ TEST(ProgramPaths, IsTheDirectoryOfThisProgram)
 {
     setProgramDirectoryForTesting({});
     const std::string expected = directoryWithSlash(fs::canonical("/proc/self/exe"));
-    EXPECT_EQ(programDirectory().toStdString(), expected);
-    EXPECT_EQ(settingsFilePath().toStdString(), expected + "vetrink.ini");
+    EXPECT_EQ(programDirectory().native(), expected);
+    EXPECT_EQ(settingsFilePath().native(), expected + "vetrink.ini");
 }
 
 struct ProbeRow {
@@ -101,15 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramPathsProbeTest,
 
 TEST(ProgramPaths, TestHookReplacesTheDirectory)
 {
-    setProgramDirectoryForTesting(QStringLiteral("/some/place"));
-    EXPECT_EQ(programDirectory(), QStringLiteral("/some/place/"));
-    EXPECT_EQ(settingsFilePath(), QStringLiteral("/some/place/vetrink.ini"));
-    setProgramDirectoryForTesting(QStringLiteral("/other/"));
-    EXPECT_EQ(settingsFilePath(), QStringLiteral("/other/vetrink.ini"));
+    setProgramDirectoryForTesting("/some/place");
+    EXPECT_EQ(programDirectory().native(), "/some/place/");
+    EXPECT_EQ(settingsFilePath().native(), "/some/place/vetrink.ini");
+    setProgramDirectoryForTesting("/other/");
+    EXPECT_EQ(settingsFilePath().native(), "/other/vetrink.ini");
 
     setProgramDirectoryForTesting({});
-    EXPECT_EQ(
-        programDirectory().toStdString(), directoryWithSlash(fs::canonical("/proc/self/exe")));
+    EXPECT_EQ(programDirectory().native(), directoryWithSlash(fs::canonical("/proc/self/exe")));
 }
 
 struct UserPathRow {
@@ -130,10 +127,7 @@ class UserSettingsPathTest : public testing::TestWithParam<UserPathRow> { };
 TEST_P(UserSettingsPathTest, FollowsTheXdgBaseDirectories)
 {
     const UserPathRow& row = GetParam();
-    EXPECT_EQ(
-        userSettingsFilePath(QString::fromUtf8(row.xdgConfigHome), QString::fromUtf8(row.home))
-            .toStdString(),
-        row.expected);
+    EXPECT_EQ(userSettingsFilePath(row.xdgConfigHome, row.home).native(), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, UserSettingsPathTest,
@@ -191,18 +185,18 @@ TEST(ProgramPaths, SettingsFileLiesWhereTheBuildChose)
     {
         const ScopedEnvironment config("XDG_CONFIG_HOME", "/elsewhere/cfg");
         const ScopedEnvironment home("HOME", "/home/u");
-        EXPECT_EQ(settingsFilePath().toStdString(), "/elsewhere/cfg/vetrink/vetrink.ini");
+        EXPECT_EQ(settingsFilePath().native(), "/elsewhere/cfg/vetrink/vetrink.ini");
     }
     {
         const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
         const ScopedEnvironment home("HOME", "/home/u");
-        EXPECT_EQ(settingsFilePath().toStdString(), "/home/u/.config/vetrink/vetrink.ini");
+        EXPECT_EQ(settingsFilePath().native(), "/home/u/.config/vetrink/vetrink.ini");
     }
     {
         // Without a usable $HOME the password database's home folder serves.
         const ScopedEnvironment config("XDG_CONFIG_HOME", "relative");
         const ScopedEnvironment home("HOME", nullptr);
-        const std::string path = settingsFilePath().toStdString();
+        const std::string path = settingsFilePath().native();
         EXPECT_TRUE(path.starts_with("/")) << path;
         EXPECT_TRUE(path.ends_with("/.config/vetrink/vetrink.ini")) << path;
     }
@@ -216,7 +210,7 @@ TEST(ProgramPaths, MakesTheMissingFoldersPrivateAndLeavesTheOthers)
     fs::create_directory(there);
     ::chmod(there.c_str(), 0755);
     const fs::path file = there / "a" / "b" / "vetrink.ini";
-    makeFoldersFor(QString::fromStdString(file.string()));
+    makeFoldersFor(file);
     ASSERT_TRUE(fs::is_directory(file.parent_path()));
     EXPECT_FALSE(fs::exists(file));
     const auto mode = [](const fs::path& path) {
@@ -227,12 +221,6 @@ TEST(ProgramPaths, MakesTheMissingFoldersPrivateAndLeavesTheOthers)
     EXPECT_EQ(mode(there / "a"), 0700u);
     EXPECT_EQ(mode(there / "a" / "b"), 0700u);
     EXPECT_EQ(mode(there), 0755u);
-
-    // Beside the program nothing is made, even where the folder is gone.
-    setProgramDirectoryForTesting(QString::fromStdString((scratch.path() / "gone").string()));
-    makeSettingsFolder();
-    EXPECT_FALSE(fs::exists(scratch.path() / "gone"));
-    setProgramDirectoryForTesting({});
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,11 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-QString q(const std::string& path)
-{
-    return QString::fromStdString(path);
-}
 
 const std::string kBefore = "[Settings]\r\nLines=10\r\nCase=1\r\nMine=keep\r\n";
 const std::string kNewPair = "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n";
@@ -77,7 +70,7 @@ TEST(FinalSettingsSave, TheOwnersSaveIsTheOnlyOne)
     TempDirectory dir;
     const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     EXPECT_TRUE(save.isDue());
     save.save({7, false});
     EXPECT_FALSE(save.isDue());
@@ -94,7 +87,7 @@ TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
     TempDirectory dir;
     const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     save.update({3, true});
     save.update({7, false});
     save.saveAtExit();
@@ -111,7 +104,7 @@ TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
     TempDirectory dir;
     const std::string folder = (dir.path() / "not yet").string();
     const std::string path = folder + "/vetrink.ini";
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     try {
         save.save({7, false});
         FAIL() << "the save succeeded";
@@ -154,7 +147,7 @@ TEST_P(ExitTest, ExitMakesTheSaveStillDue)
         // Never freed, as the forms are not when exit() ends the program (and kept where the
         // leak check sees it).
         static FinalSettingsSave* save = nullptr;
-        save = new FinalSettingsSave(q(path), {10, true});
+        save = new FinalSettingsSave(path, {10, true});
         save->update({7, false});
         if (row.ownerSaves) {
             save->save({7, false});
