@@ -62,10 +62,14 @@ TEST(ProgramPaths, IsTheDirectoryOfThisProgram)
     EXPECT_EQ(settingsFilePath().native(), expected + "vetrink.ini");
 }
 
+// "café" in Latin-1: a folder name that is not UTF-8, which any Linux user can make.
+const std::string kLatin1Cafe = "caf\xE9";
+
 struct ProbeRow {
     const char* name;
     bool throughLink;
     const char* argument;
+    std::string folder = "programs"; // of the copy
 };
 
 void PrintTo(const ProbeRow& row, std::ostream* out)
@@ -80,7 +84,7 @@ class ProgramPathsProbeTest : public testing::TestWithParam<ProbeRow> { };
 TEST_P(ProgramPathsProbeTest, ResolvesLinksAndIgnoresTheWorkingDirectory)
 {
     ScratchDirectory scratch;
-    const fs::path programs = scratch.path() / "programs";
+    const fs::path programs = scratch.path() / GetParam().folder;
     const fs::path links = scratch.path() / "links";
     const fs::path elsewhere = scratch.path() / "elsewhere";
     for (const fs::path& dir : {programs, links, elsewhere})
@@ -95,7 +99,10 @@ TEST_P(ProgramPathsProbeTest, ResolvesLinksAndIgnoresTheWorkingDirectory)
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProgramPathsProbeTest,
     testing::Values(ProbeRow{"copy", false, ""}, ProbeRow{"link", true, ""},
-        ProbeRow{"link with application", true, "app"}));
+        ProbeRow{"link with application", true, "app"},
+        ProbeRow{"copy in a folder not UTF-8", false, "", kLatin1Cafe},
+        ProbeRow{"link with application to a folder not UTF-8", true, "app", kLatin1Cafe},
+        ProbeRow{"copy in a UTF-8 folder", false, "app", "kaviare\xC5\x88"}));
 
 TEST(ProgramPaths, TestHookReplacesTheDirectory)
 {
@@ -142,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Environments, UserSettingsPathTest,
         UserPathRow{"root's home", "", "/", "/.config/vetrink/vetrink.ini"},
         UserPathRow{"letters beyond ASCII", "/home/žofia/nastavenia", "/x",
             "/home/žofia/nastavenia/vetrink/vetrink.ini"},
-        UserPathRow{"no absolute folder at all", "cfg", "home", ""}));
+        UserPathRow{"no absolute folder at all", "cfg", "home", ""},
+        UserPathRow{"config home not UTF-8", "/home/u/caf\xE9", "/home/u",
+            "/home/u/caf\xE9/vetrink/vetrink.ini"},
+        UserPathRow{
+            "home not UTF-8", "", "/home/caf\xE9", "/home/caf\xE9/.config/vetrink/vetrink.ini"}));
 
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnvironment {
@@ -191,6 +202,12 @@ TEST(ProgramPaths, SettingsFileLiesWhereTheBuildChose)
         const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
         const ScopedEnvironment home("HOME", "/home/u");
         EXPECT_EQ(settingsFilePath().native(), "/home/u/.config/vetrink/vetrink.ini");
+    }
+    {
+        // The environment's bytes as they are, not turned into text and back.
+        const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+        const ScopedEnvironment home("HOME", "/home/caf\xE9");
+        EXPECT_EQ(settingsFilePath().native(), "/home/caf\xE9/.config/vetrink/vetrink.ini");
     }
     {
         // Without a usable $HOME the password database's home folder serves.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,70 @@ TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
     fs::create_directory(folder);
     save.saveAtExit();
     EXPECT_FALSE(fs::exists(path));
+}
+
+struct ConfirmedRow {
+    const char* name;
+    SettingsPair confirmed;
+    std::function<void()> end; // what ends the child after OK
+    std::string after;
+};
+
+void PrintTo(const ConfirmedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ConfirmedTest : public testing::TestWithParam<ConfirmedRow> { };
+
+// The settings dialog's OK keeps a changed pair at once: an end that makes no save of the
+// program's (SIGKILL, the OOM killer, Qt's _exit(1) when the Wayland compositor goes) keeps it.
+TEST_P(ConfirmedTest, AConfirmedPairOutlivesAnEndWithoutSave)
+{
+    const ConfirmedRow& row = GetParam();
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
+    writeBytes(path, kBefore);
+    const Ended ended = inChild([&] {
+        static FinalSettingsSave* save = nullptr;
+        save = new FinalSettingsSave(path, {10, true});
+        save->keepConfirmed(row.confirmed);
+        row.end();
+    });
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_EQ(readBytes(path), row.after);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, ConfirmedTest, testing::Values(
+    ConfirmedRow{"SIGKILL after OK", {7, false}, [] { ::raise(SIGKILL); }, kNewPair},
+    ConfirmedRow{"_exit(1) after OK, as when the compositor goes", {7, false}, [] { ::_exit(1); },
+        kNewPair},
+    // The pair read at the start: nothing to keep, and the file is not touched.
+    ConfirmedRow{"OK without a change, then SIGKILL", {10, true}, [] { ::raise(SIGKILL); },
+        kBefore}));
+// clang-format on
+
+// A pair kept at OK is not written again by a later OK with the same pair; the end's save still
+// comes, and a failure at OK is not reported there.
+TEST(FinalSettingsSave, KeepConfirmedWritesOnlyAChange)
+{
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
+    writeBytes(path, kBefore);
+    FinalSettingsSave save(path, {10, true});
+    save.keepConfirmed({7, false});
+    EXPECT_EQ(readBytes(path), kNewPair);
+    writeBytes(path, kLaterHand);
+    save.keepConfirmed({7, false});
+    EXPECT_EQ(readBytes(path), kLaterHand);
+    EXPECT_TRUE(save.isDue());
+    save.save({7, false});
+    EXPECT_EQ(readBytes(path), kLaterHand + "[Settings]\r\nLines=7\r\nCase=0\r\n");
+
+    FinalSettingsSave failing((dir.path() / "gone/vetrink.ini").string(), {10, true});
+    EXPECT_NO_THROW(failing.keepConfirmed({3, true}));
+    EXPECT_THROW(failing.save({3, true}), IoError);
 }
 
 struct ExitRow {
