@@ -69,9 +69,11 @@ std::string run(const fs::path& workingDirectory, const fs::path& program, const
 TEST(ProgramPaths, IsTheDirectoryOfThisProgram)
 {
     setProgramDirectoryForTesting({});
+    setSettingsPlaceForTesting(SettingsPlace::BesideProgram);
     const std::string expected = directoryWithSlash(fs::canonical("/proc/self/exe"));
     EXPECT_EQ(programDirectory().native(), expected);
     EXPECT_EQ(settingsFilePath().native(), expected + "vetrink.ini");
+    setSettingsPlaceForTesting(std::nullopt);
 }
 
 // "café" in Latin-1: a folder name that is not UTF-8, which any Linux user can make.
@@ -435,7 +437,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, RealProgramTest, testing::Combine(
         LocaleRow{"sk_SK.UTF-8", "UTF-8"}, LocaleRow{"sk_SK.ISO-8859-2", "ISO-8859-2"}),
     testing::Values(FolderRow{"Latin1Folder", kLatin1Cafe, false},
         FolderRow{"Latin1FolderUnwritable", kLatin1Cafe, true},
-        FolderRow{"Utf8FolderUnwritable", "kaviare\xC5\x88", true})),
+        FolderRow{"Utf8FolderUnwritable", "kaviare\xC5\x88", true},
+        // Any byte but '/' and NUL may stand in a name.
+        FolderRow{"OddBytesFolder", "-x new\nline 'q' \"q\" \\ $HOME \x01\x7F\xFF", false})),
     [](const testing::TestParamInfo<RealProgramTest::ParamType>& info) {
         std::string name = std::string(std::get<0>(info.param).locale) + "_"
             + std::get<1>(info.param).name;

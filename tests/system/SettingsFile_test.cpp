@@ -4,6 +4,7 @@
 #include "system/SettingsFile.h"
 
 #include "core/IoError.h"
+#include "system/ProgramPaths.h"
 
 #include "TempDirectory.h"
 
@@ -23,6 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The file beside the program in either build: in the user's configuration folder the save would
+// make the missing folders that these tests leave missing.
+[[maybe_unused]] const bool kBesideProgram
+    = (setSettingsPlaceForTesting(SettingsPlace::BesideProgram), true);
 
 const std::string kBefore = "[Settings]\r\nLines=10\r\nCase=1\r\nMine=keep\r\n";
 const std::string kNewPair = "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n";
