@@ -166,13 +166,17 @@ std::string lineEndOf(const std::vector<Line>& lines)
 }
 
 // Inserts a line before position `at`. The line before it may have been the file's last line,
-// without a line end: it gets one, or the two lines would run together.
+// without a line end: it gets one, or the two lines would run together. A CR alone in front of
+// an empty line that ends in LF would make one CR LF with it, and that line would be gone.
 void insertLine(
     std::vector<Line>& lines, std::size_t at, std::string text, const std::string& lineEnd)
 {
     if (at > 0 && lines[at - 1].end.empty())
         lines[at - 1].end = lineEnd;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), lineEnd});
+    const bool joinsTheNext
+        = lineEnd == "\r" && at < lines.size() && lines[at].text.empty() && lines[at].end == "\n";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+        {std::move(text), joinsTheNext ? std::string(kNewFileLineEnd) : lineEnd});
 }
 
 void setValue(std::vector<Line>& lines, std::string_view section, std::string_view key,

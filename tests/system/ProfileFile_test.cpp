@@ -3,6 +3,7 @@
 #include "core/IoError.h"
 #include "system/SettingsFile.h"
 
+#include "ReadToEnd.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,10 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"Case=0 with CR CR LF keeps its line ends",
         "[Settings]\r\nLines=5\r\nCase=0\r\r\n", 5, false,
         "[Settings]\r\nLines=5\r\nCase=0\r\r\n"},
+    // A new line taking a lone CR as its end would join an empty line behind it into CR LF.
+    WriteRow{"a new key before an empty line, in a file of CR line ends",
+        "[Settings]\rOther=1\n\n[Next]\r", 4, true,
+        "[Settings]\rOther=1\nLines=4\r\nCase=1\r\n\n[Next]\r"},
     WriteRow{"a changed key keeps its CR line end",
         "[Settings]\rLines=5\rCase=1\r", 6, false, "[Settings]\rLines=6\rCase=0\r"},
     WriteRow{"a commented key is not the key",
@@ -759,13 +764,7 @@ ChildRun asUser(const Ids& ids, const std::function<void()>& body)
     }
     ::close(report[1]);
     ChildRun run;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            run.message.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
+    run.message = readToEnd(report[0]);
     ::close(report[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -1,5 +1,8 @@
 #include "system/ProgramPaths.h"
 
+#include "ReadToEnd.h"
+#include "TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -50,20 +53,22 @@ private:
     fs::path m_path;
 };
 
-// Runs `program` with `argument` in the working directory `workingDirectory`; returns its output.
-std::string run(const fs::path& workingDirectory, const fs::path& program, const char* argument)
+// What the shell command prints on its standard output.
+std::string outputOf(const std::string& command)
 {
-    const std::string command
-        = "cd '" + workingDirectory.string() + "' && '" + program.string() + "' " + argument;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return "<popen failed>";
-    std::string output;
-    char buffer[512];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
+    const std::string output = readToEnd(::fileno(pipe));
     ::pclose(pipe);
     return output;
+}
+
+// Runs `program` with `argument` in the working directory `workingDirectory`; returns its output.
+std::string run(const fs::path& workingDirectory, const fs::path& program, const char* argument)
+{
+    return outputOf(
+        "cd '" + workingDirectory.string() + "' && '" + program.string() + "' " + argument);
 }
 
 TEST(ProgramPaths, IsTheDirectoryOfThisProgram)
@@ -256,19 +261,6 @@ TEST(ProgramPaths, MakesTheMissingFoldersPrivateAndLeavesTheOthers)
 
 // ---- The real program in a folder of any name, under any locale ------------------------------
 
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytesTo(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The environment the program runs in: its own home and runtime folder, the offscreen platform
 // and `locale`, with the test's own locales (ProgramPaths_test.cmake) on LOCPATH. The runtime
 // folder's name is UTF-8: Qt's own use of it takes file names as UTF-8 text.
@@ -284,18 +276,10 @@ std::vector<std::string> programEnvironment(
 // that failed to be made cannot pass for one that works.
 std::string charmapOf(const std::string& locale)
 {
-    std::string command;
+    std::string command = "env -i ";
     for (const std::string& entry : programEnvironment(locale, "/", "/"))
         command += "'" + entry + "' ";
-    FILE* pipe = ::popen(("env -i " + command + "locale charmap 2>&1").c_str(), "r");
-    if (!pipe)
-        return "<popen failed>";
-    std::string output;
-    char buffer[256];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
-    ::pclose(pipe);
-    return output;
+    return outputOf(command + "locale charmap 2>&1");
 }
 
 // Whether the process has its handler for SIGTERM in place (/proc/PID/status, SigCgt).
@@ -350,13 +334,7 @@ ProgramRun runAndEnd(const fs::path& folder, const std::vector<std::string>& env
     if (!ended)
         ::kill(pid, SIGTERM);
     ProgramRun run;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            run.errors.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
+    run.errors = readToEnd(errors[0]);
     ::close(errors[0]);
     if (!ended)
         ::waitpid(pid, &status, 0);
@@ -403,7 +381,7 @@ TEST_P(RealProgramTest, FindsItsSettingsFileWhereverItLies)
 
     fs::copy_file(VETRINK_BIN_DIR "/vetrink", folder / "vetrink");
     // "Čaj" in code page 1250.
-    writeBytesTo(folder / "slovnik.sk",
+    writeBytes(folder / "slovnik.sk",
         "\xC8"
         "aj\r\n");
 #ifdef VETRINK_USER_SETTINGS
@@ -415,7 +393,7 @@ TEST_P(RealProgramTest, FindsItsSettingsFileWhereverItLies)
     std::string before = "[Settings]\r\nLines=0x1A\r\nCase=0\r\n";
     if (row.oversized)
         before += ";" + std::string(1 << 20, 'x') + "\r\n";
-    writeBytesTo(ini, before);
+    writeBytes(ini, before);
 
     const ProgramRun run = runAndEnd(folder, programEnvironment(locale.locale, home, runtime));
 
@@ -423,10 +401,10 @@ TEST_P(RealProgramTest, FindsItsSettingsFileWhereverItLies)
     const std::string unable = "Unable to write to " + shownAsText(ini.native()) + ".\n";
     // Nothing else is said: no warning of Qt's about the locale either.
     if (row.oversized) {
-        EXPECT_TRUE(bytesOf(ini) == before);
+        EXPECT_TRUE(readBytes(ini) == before);
         EXPECT_EQ(run.errors, unable);
     } else {
-        EXPECT_EQ(bytesOf(ini), "[Settings]\r\nLines=26\r\nCase=0\r\n");
+        EXPECT_EQ(readBytes(ini), "[Settings]\r\nLines=26\r\nCase=0\r\n");
         EXPECT_EQ(run.errors, "");
     }
 }

@@ -6,6 +6,7 @@
 #include "core/IoError.h"
 #include "system/ProgramPaths.h"
 
+#include "ReadToEnd.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,7 @@ Ended inChild(const std::function<void()>& body)
     }
     ::close(errors[1]);
     Ended ended;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            ended.errors.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
+    ended.errors = readToEnd(errors[0]);
     ::close(errors[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
