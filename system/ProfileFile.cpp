@@ -256,11 +256,12 @@ struct FileBytes {
 };
 
 // A file larger than kMaxProfileFileSize gives EFBIG, also one that grows past it while it is read.
+// `path` is where reachedFile() led: a link put in its place since is not followed (ELOOP).
 FileBytes readFile(const std::string& path)
 {
     FileBytes result;
     struct stat status { };
-    Descriptor fd(openRegularFile(path.c_str(), O_RDONLY, 0, status));
+    Descriptor fd(openRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, status));
     if (!fd.valid()) {
         result.error = errno;
         return result;
@@ -561,7 +562,7 @@ std::string_view withoutPadding(std::string_view bytes)
 int rewriteInPlace(const std::string& path, std::string_view before, std::string_view after)
 {
     struct stat info { };
-    Descriptor fd(openRegularFile(path.c_str(), O_WRONLY, 0, info));
+    Descriptor fd(openRegularFile(path.c_str(), O_WRONLY | O_NOFOLLOW, 0, info));
     if (!fd.valid())
         return errno;
     const auto oldSize = static_cast<std::size_t>(info.st_size);
@@ -746,7 +747,7 @@ TIniFileLock::TIniFileLock(
     m_fd = openRegular(
         (path + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW, 0666 & ~currentUmask());
     if (m_fd < 0)
-        m_fd = openRegular(path.c_str(), O_RDONLY);
+        m_fd = openRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (m_fd < 0)
         return;
 
