@@ -684,8 +684,13 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 void TIniFile::WriteValues(const std::string& section, const ProfileValues& values)
 {
     const auto fail = [this](int code) {
-        throw IoError(code, "Unable to write to " + std::filesystem::absolute(m_fileName).native());
+        std::error_code noFolder; // the working folder may be gone
+        const std::filesystem::path shown = std::filesystem::absolute(m_fileName, noFolder);
+        throw IoError(code, "Unable to write to " + (noFolder ? m_fileName : shown).native());
     };
+    // No name (a program whose folder could not be found) is no file in the working folder.
+    if (m_fileName.empty())
+        fail(ENOENT);
     const std::optional<std::string> reached = reachedFile(m_fileName.native());
     if (!reached)
         fail(EACCES);
@@ -741,7 +746,7 @@ TIniFileLock::TIniFileLock(
     // A link not followed is neither read nor written: there is nothing to lock, and no lock file
     // goes where it leads.
     const std::optional<std::string> reached = reachedFile(fileName.native());
-    if (!reached)
+    if (fileName.empty() || !reached)
         return;
     const std::string& path = *reached;
     m_fd = openRegular(

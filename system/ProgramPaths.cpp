@@ -3,6 +3,10 @@
 
 #include "system/ProgramPaths.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -56,8 +60,13 @@ fs::path programDirectory()
     if (!directoryForTesting().empty())
         return directoryForTesting();
     // The kernel's link names the program file with its links resolved, as the bytes of its path.
+    // Without /proc, Qt's search for the program along PATH serves, for names that are UTF-8.
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (program.empty() && QCoreApplication::instance())
+        program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    if (program.empty())
+        return {};
     return withTrailingSlash(program.parent_path().native());
 }
 
@@ -104,7 +113,8 @@ fs::path settingsFilePath()
 {
     if (settingsPlace() == SettingsPlace::UserConfiguration)
         return userSettingsFilePath(environment("XDG_CONFIG_HOME"), homeFolder());
-    return programDirectory().native() + "vetrink.ini";
+    const fs::path directory = programDirectory();
+    return directory.empty() ? fs::path() : fs::path(directory.native() + "vetrink.ini");
 }
 
 void makeFoldersFor(const fs::path& filePath)

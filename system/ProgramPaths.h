@@ -13,7 +13,8 @@
 // each user's configuration folder instead (userSettingsFilePath). Paths are the bytes the system
 // gives, whatever they are: a folder name that is not UTF-8 works as any other.
 
-// The directory that holds the running program file, symbolic links resolved, with a trailing '/'.
+// The directory that holds the running program file, symbolic links resolved, with a trailing '/';
+// empty where it cannot be found (no /proc, and a program Qt cannot find either).
 std::filesystem::path programDirectory();
 
 // Makes programDirectory() return `directory` (a '/' is added when missing); an empty path

@@ -527,6 +527,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedWriteTest,
         RefusedRow{"path is a directory", "vetrink.ini", EISDIR},
         RefusedRow{"path is a FIFO", "fifo.ini", EINVAL}));
 
+// A program that could not find its own folder has no settings file: nothing is read, and
+// nothing is written or locked in the working folder.
+TEST(ProfileFileWrite, AnEmptyNameIsNoFileInTheWorkingFolder)
+{
+    ScratchDirectory dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    writeBytes("vetrink.ini", "[Settings]\r\nLines=5\r\n");
+    EXPECT_EQ(readSettings(""), SettingsPair{});
+    EXPECT_THROW(writeSettings("", {7, true}), IoError);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+    fs::current_path(before);
+}
+
 TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
 {
     try {
