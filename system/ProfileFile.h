@@ -21,32 +21,11 @@ inline constexpr std::size_t kMaxProfileFileSize = std::size_t(1) << 20;
 // Keys of one section and the values to set them to, in the order they are set.
 using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 
-// One profile (INI) file: named values in [sections], read and written one key at a time. It
-// keeps every line it does not change byte for byte; it is not a general INI parser (no quoting,
-// no escapes, no continuation lines).
-//
-// The file is bytes, and so is its name: names and values are taken and given as they stand in
-// the file. Section and key names match without regard to ASCII letter case, and white space
-// around names and values (spaces, tabs, VT, FF and the DOS end-of-file mark 0x1A) is ignored on
-// reading, as the Windows profile functions ignore it. A line whose first non-blank character is
-// ';' or '#' is a comment. Only the first section of a name counts, and in it only the first key of
-// a name.
-//
-// Every read opens the file anew and never fails: a missing or unreadable file, one larger than
-// kMaxProfileFileSize, a section or key gives the default. Every write rewrites the whole file
-// safely (see WriteValues) and raises IoError "Unable to write to <full path>" when it cannot,
-// when the file is one the user may not write (its permission bits as access(2) judges them: root
-// may write a read-only file), or when the file is or would become larger than the bound.
-// Reads and writes take no lock themselves; a TIniFileLock held around them keeps another
-// program's reads and writes of the same file out.
-//
-// Line ends: a line ends at LF, at CR LF or at a CR alone, as the Windows profile functions read
-// it, so "Case=0" followed by CR CR LF reads as 0 (and an empty line). New lines
-// take the line end of the file's first line, and CR LF in a file that has none yet, as profile
-// files have always been written. A created file therefore reads "[Settings]\r\nLines=10\r\n..."
-// byte for byte. A changed key keeps its line's place and its line end; a new key goes right after
-// the last key line of its section (before blank lines and comments that follow it), or right
-// after the section's header when it has no key; a new section goes at the end of the file.
+// One profile (INI) file: named values in [sections], read and written one key at a time, on the
+// file's bytes, keeping every line it does not change byte for byte (docs/settings-file.md gives
+// its rules: names, blanks, line ends as the Windows profile functions read them, links). Reads
+// never fail and give the default; writes raise IoError "Unable to write to <full path>". Neither
+// takes a lock: a TIniFileLock held around them does.
 class TIniFile {
 public:
     // Opening reads nothing; a missing file is no error.
@@ -61,19 +40,7 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     // Sets the keys of the section to their values with one change of the file: at every instant
-    // it reads with all of the old values or all of the new. The new content goes to an unnamed
-    // file in the same directory (or, where the file system has none, to "<name>.new-XXXXXX"), is
-    // flushed to the disk, given a name and renamed over the old file. A replace must keep the
-    // file's owner, group and mode; where the new file would not have them (the writer is not the
-    // owner and may not give it away, or may not give it the file's group), or where the directory
-    // takes no new file, the file itself is rewritten in place, so that it reads as the old or as
-    // the new content at every instant: space is reserved first, so a full disk changes nothing,
-    // and a shorter content is padded with blanks (a tab and spaces at the very end) before the
-    // file is cut to its length. Such padding left by a writer killed before the cut is removed by
-    // the next write, as is a named temporary file left by a writer killed before the rename. A
-    // symbolic link is written through, not replaced, also one whose target is missing; a link that
-    // someone else planted (one that belongs neither to the user, nor to its folder's owner, nor to
-    // root) is neither read nor written through: it reads as missing, and a write raises the error.
+    // it reads with all of the old values or all of the new, and its owner, group and mode stay.
     void WriteValues(const std::string& section, const ProfileValues& values);
     // WriteValues with one key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
