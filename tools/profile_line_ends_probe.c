@@ -2,13 +2,13 @@
  * "Settings" of profile_line_ends.ini (beside it, made by the commands below) through
  * GetPrivateProfileStringA and GetPrivateProfileIntA and prints what they give, the string as hex.
  * docs/settings-file.md has the commands and what Wine 8.0 gives. */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 int main(int argc, char** argv)
 {
-    static const char* const keys[] = {"Case", "Lines", "Tab", "Vt", "Ff", "CtrlZ", "Name",
-        "Lead", "Mid"};
+    static const char* const keys[]
+        = {"Case", "Lines", "Tab", "Vt", "Ff", "CtrlZ", "Name", "Lead", "Mid"};
     const char* file = argc > 1 ? argv[1] : ".\\profile_line_ends.ini";
     for (size_t k = 0; k < sizeof keys / sizeof *keys; ++k) {
         char text[256];
