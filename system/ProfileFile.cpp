@@ -593,7 +593,7 @@ int rewriteInPlace(const std::string& path, std::string_view before, std::string
     return fd.close();
 }
 
-// Where the links that the kernel follows in a shared folder may lead: hops of a chain of links.
+// The longest chain of links followed, as the kernel's.
 constexpr int kMaxLinkHops = 40;
 
 // The file that reads and writes of `path` reach: `path` itself, or where its symbolic links lead.
@@ -745,8 +745,10 @@ TIniFileLock::TIniFileLock(
 {
     // A link not followed is neither read nor written: there is nothing to lock, and no lock file
     // goes where it leads.
+    if (fileName.empty())
+        return;
     const std::optional<std::string> reached = reachedFile(fileName.native());
-    if (fileName.empty() || !reached)
+    if (!reached)
         return;
     const std::string& path = *reached;
     m_fd = openRegular(

@@ -28,6 +28,14 @@ extern "C" void onExit()
         save->saveAtExit();
 }
 
+// In the user's configuration folder the folders are made on the way out.
+void writeMakingFolders(const std::filesystem::path& path, const SettingsPair& settings)
+{
+    if (settingsPlace() == SettingsPlace::UserConfiguration)
+        makeFoldersFor(path);
+    writeSettings(path, settings);
+}
+
 } // namespace
 
 SettingsPair readSettings(const std::filesystem::path& path)
@@ -75,9 +83,7 @@ void FinalSettingsSave::keepConfirmed(const SettingsPair& settings)
     if (settings == m_onDisk || !m_due.load())
         return;
     try {
-        if (settingsPlace() == SettingsPlace::UserConfiguration)
-            makeFoldersFor(m_path);
-        writeSettings(m_path, settings);
+        writeMakingFolders(m_path, settings);
         m_onDisk = settings;
     } catch (const IoError&) {
         // The end's save writes the same pair again and shows its error, as it would have alone.
@@ -88,12 +94,8 @@ void FinalSettingsSave::save(const SettingsPair& settings)
 {
     m_settings = settings;
     // Taken before the write: a save that fails is not made again at exit.
-    if (m_due.exchange(false)) {
-        // In the user's configuration folder the folders are made on the way out.
-        if (settingsPlace() == SettingsPlace::UserConfiguration)
-            makeFoldersFor(m_path);
-        writeSettings(m_path, m_settings);
-    }
+    if (m_due.exchange(false))
+        writeMakingFolders(m_path, m_settings);
 }
 
 void FinalSettingsSave::saveAtExit()
