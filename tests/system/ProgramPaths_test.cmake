@@ -29,16 +29,11 @@ target_compile_definitions(ProgramPaths_test PRIVATE VETRINK_TEST_LOCALES="${VET
 
 # Runs the test `name` once more under each locale other than the default C.UTF-8, for tests that
 # pin texts byte for byte (tst_settings, cp1250_test): they must hold under every locale.
-# Each run takes the test's own labels.
 function(vetrink_add_locale_runs name)
-    get_test_property(${name} LABELS labels)
     foreach(locale C sk_SK.UTF-8 sk_SK.ISO-8859-2)
         add_test(NAME ${name}@${locale} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         set_tests_properties(${name}@${locale} PROPERTIES TIMEOUT 120 ENVIRONMENT
             "QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale};TZ=UTC;LOCPATH=${VETRINK_TEST_LOCALES}")
-        if(labels)
-            set_tests_properties(${name}@${locale} PROPERTIES LABELS "${labels}")
-        endif()
     endforeach()
     add_dependencies(${name} vetrink_test_locales)
 endfunction()
