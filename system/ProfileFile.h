@@ -3,11 +3,10 @@
 
 #pragma once
 
-#include <QString>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,15 +21,15 @@ inline constexpr std::size_t kMaxProfileFileSize = std::size_t(1) << 20;
 // Keys of one section and the values to set them to, in the order they are set.
 using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 
-// One profile (INI) file: named values in [sections], read and written one key at a time, every
-// line it does not change kept byte for byte, which QSettings, rewriting the whole file in its own
-// form, cannot do. docs/development.md ("The settings file") gives its rules.
+// One profile (INI) file: named values in [sections], read and written one key at a time, on the
+// file's bytes, keeping every line it does not change byte for byte (docs/settings-file.md gives
+// its rules: names, blanks, line ends as the Windows profile functions read them, links). Reads
+// never fail and give the default; writes raise IoError "Unable to write to <full path>". Neither
+// takes a lock: a TIniFileLock held around them does.
 class TIniFile {
 public:
     // Opening reads nothing; a missing file is no error.
-    explicit TIniFile(const QString& fileName);
-
-    const QString& FileName() const { return m_fileName; }
+    explicit TIniFile(const std::filesystem::path& fileName);
 
     std::string ReadString(
         const std::string& section, const std::string& key, const std::string& defaultValue) const;
@@ -41,8 +40,7 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     // Sets the keys of the section to their values with one change of the file: at every instant
-    // it reads with all of the old values or all of the new. Raises IoError "Unable to write to
-    // <full path>" when it cannot.
+    // it reads with all of the old values or all of the new, and its owner, group and mode stay.
     void WriteValues(const std::string& section, const ProfileValues& values);
     // WriteValues with one key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -52,20 +50,21 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
 private:
-    QString m_fileName;
+    std::filesystem::path m_fileName;
 };
 
 // Keeps other programs out of one profile file while it is read or written: an advisory lock
-// (flock) on "<name>.lock" beside the file (the target of a symbolic link), or on the file itself
-// where that lock file cannot be made. Readers share it; a writer holds it alone. A lock not had
-// within `patience` is not waited for any longer: the caller then goes on without it.
+// (flock) on "<name>.lock" beside the file (the target of a symbolic link; none for a link that is
+// not followed), or on the file itself where that lock file cannot be made. Readers share it; a
+// writer holds it alone. A lock not had within `patience` is not waited for any longer: the caller
+// then goes on without it.
 class TIniFileLock {
 public:
     enum class Mode { Read, Write };
     static constexpr std::chrono::milliseconds kPatience{1000};
 
-    TIniFileLock(
-        const QString& fileName, Mode mode, std::chrono::milliseconds patience = kPatience);
+    TIniFileLock(const std::filesystem::path& fileName, Mode mode,
+        std::chrono::milliseconds patience = kPatience);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;
