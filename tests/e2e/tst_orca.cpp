@@ -6,7 +6,6 @@
 // the settings dialog, a new line, the results, starting again and the pause mark.
 
 #include "HelperProcesses.h"
-#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -18,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <cstdio>
 #include <signal.h>
 #include <unistd.h>
 
@@ -53,7 +51,42 @@ sys.argv[0] = ")"
 runpy.run_path(sys.argv[0], run_name="__main__")
 )";
 
-bool g_orcaMissing = false;
+// Orca refuses to start while any other process named "orca" runs as the same user: /usr/bin/orca
+// asks `pgrep -u <uid> -x orca`, which reads /proc. Started in a process namespace of its own
+// with its own /proc (and a user namespace, so no privilege is needed), it sees only itself and
+// what it starts, and another Orca of the same user elsewhere on the machine cannot stop it.
+const QStringList kOwnProcessView{QStringLiteral("--user"), QStringLiteral("--map-current-user"),
+    QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+    QStringLiteral("--kill-child")};
+
+// Whether unshare (util-linux) can give a process that view here; empty when it can, else why not.
+QString ownProcessViewRefused()
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral("unshare"), kOwnProcessView + QStringList{QStringLiteral("true")});
+    if (!probe.waitForFinished(kWait))
+        return QStringLiteral("unshare did not run: ") + probe.errorString();
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("unshare refused: ") + QString::fromUtf8(probe.readAll()).trimmed();
+    return {};
+}
+
+// A program the test needs and the Debian package it comes with.
+struct Needed {
+    const char* program;
+    const char* package;
+};
+constexpr Needed kNeeded[] = {
+    {"Xvfb", "xvfb"},
+    {"dbus-daemon", "dbus"},
+    {"xdotool", "xdotool"},
+    {"openbox", "openbox"},
+    {"speech-dispatcher", "speech-dispatcher"},
+    {"unshare", "util-linux"},
+};
+
+bool g_skipped = false;
 
 } // namespace
 
@@ -152,6 +185,24 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        for (const Needed& needed : kNeeded) {
+            if (QStandardPaths::findExecutable(QLatin1String(needed.program)).isEmpty()) {
+                g_skipped = true;
+                QSKIP(qPrintable(
+                    QStringLiteral("%1 is not installed (package %2)")
+                        .arg(QLatin1String(needed.program), QLatin1String(needed.package))));
+            }
+        }
+        if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
+            g_skipped = true;
+            QSKIP("Orca (/usr/bin/orca) is not installed (package orca)");
+        }
+        if (busLauncher().isEmpty()) {
+            g_skipped = true;
+            QSKIP("at-spi-bus-launcher is not installed (package at-spi2-core)");
+        }
+        const QString refused = ownProcessViewRefused();
+
         QVERIFY(m_dir.isValid());
         QVERIFY(m_dir.prepare(kWordList, "[Settings]\r\nLines=2\r\n"));
         const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
@@ -188,16 +239,25 @@ private Q_SLOTS:
         m_orca.setStandardOutputFile(m_dir.filePath(QStringLiteral("orca.out")));
         const QString wrapper = m_dir.filePath(QStringLiteral("orca-line-by-line.py"));
         QVERIFY(m_dir.write(QStringLiteral("orca-line-by-line.py"), kLineByLine));
-        startInOwnGroup(m_orca, QLatin1String(kPython),
-            {wrapper, QStringLiteral("--user-prefs"), m_dir.filePath(QStringLiteral("orca")),
-                QStringLiteral("--debug-file"), m_log});
+        const QStringList orca{QLatin1String(kPython), wrapper, QStringLiteral("--user-prefs"),
+            m_dir.filePath(QStringLiteral("orca")), QStringLiteral("--debug-file"), m_log};
+        if (refused.isEmpty())
+            startInOwnGroup(m_orca, QStringLiteral("unshare"), kOwnProcessView + orca);
+        else
+            startInOwnGroup(m_orca, orca.first(), orca.mid(1));
         if (!m_orca.waitForStarted(kWait) || !hears(QStringLiteral("^Screen reader on"))) {
-            g_orcaMissing = true;
             QFile out(m_dir.filePath(QStringLiteral("orca.out")));
             const QString output = out.open(QIODevice::ReadOnly)
                 ? QString::fromUtf8(out.readAll()).trimmed()
                 : QString();
-            QSKIP(qPrintable(QStringLiteral("Orca did not start: ") + output));
+            // Only where Orca cannot have its own view of the processes may another Orca of the
+            // same user keep it from starting; anything else is a failure.
+            QVERIFY2(
+                !refused.isEmpty(), qPrintable(QStringLiteral("Orca did not start: ") + output));
+            g_skipped = true;
+            QSKIP(qPrintable(QStringLiteral("Orca did not start (%1; it could not be given a "
+                                            "process namespace of its own: %2)")
+                                 .arg(output, refused)));
         }
 
         QProcessEnvironment env = environment();
@@ -339,24 +399,11 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (!toolsInstalled({"Xvfb", "dbus-daemon", "xdotool", "openbox", "speech-dispatcher"},
-            "Orca cannot be run with the program"))
-        return kSkipped;
-    if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
-        std::fprintf(stderr, "SKIP: Orca (%s) is not installed.\n", kOrca);
-        return kSkipped;
-    }
-    if (busLauncher().isEmpty()) {
-        std::fprintf(stderr, "SKIP: at-spi-bus-launcher (at-spi2-core) is not installed.\n");
-        return kSkipped;
-    }
     TestOrca test;
     const int result = QTest::qExec(&test, argc, argv);
-    if (g_orcaMissing) {
-        std::fprintf(stderr, "SKIP: Orca could not start (see above).\n");
-        return kSkipped;
-    }
-    return result;
+    // QTest counts a skipped test case as passed; CTest is told it was skipped (the reason is in
+    // the SKIP line above).
+    return g_skipped && result == 0 ? kSkipped : result;
 }
 
 #include "tst_orca.moc"
