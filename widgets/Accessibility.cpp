@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
@@ -568,18 +569,22 @@ private:
     }
 };
 
-// A menu command with a check mark. Qt's own interface for menu commands tells the mark, but
+// A command of a drop-down menu. Qt's own interface for menu commands tells a check mark, but
 // screen readers keep the states they were first told of a command, when its menu was hidden,
 // and Qt tells no change of the mark: "Pauza" was read alike whether it was set or not. This one
-// tells the mark each time its menu opens and whenever it changes.
-class CheckableMenuItemAccessible : public QAccessibleInterface,
-                                    public QAccessibleActionInterface,
-                                    public OwnInterface {
+// tells the mark each time its menu opens and whenever it changes. A command with a mark is a
+// check box in the menu: Qt's bridge to screen readers on Linux has no check menu item and drops
+// the checkable state, so as a menu item a clear mark would be said as nothing at all.
+class MenuCommandAccessible : public QAccessibleInterface,
+                              public QAccessibleActionInterface,
+                              public OwnInterface {
 public:
-    CheckableMenuItemAccessible(QMenu* menu, QAction* action)
+    MenuCommandAccessible(QMenu* menu, QAction* action)
         : m_menu(menu)
         , m_action(action)
     {
+        if (!action->isCheckable())
+            return;
         const auto tellMark = [action] {
             QAccessible::State changed;
             changed.checked = true;
@@ -622,7 +627,14 @@ public:
         return {m_menu->mapToGlobal(place.topLeft()), place.size()};
     }
 
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::Role role() const override
+    {
+        if (m_action && m_action->isSeparator())
+            return QAccessible::Separator;
+        if (m_action && m_action->isCheckable())
+            return QAccessible::CheckBox;
+        return QAccessible::MenuItem;
+    }
 
     QAccessible::State state() const override
     {
@@ -631,20 +643,20 @@ public:
             return state;
         if (!m_menu->isVisible() || !m_action->isVisible())
             state.invisible = true;
-        else
+        else if (!m_action->isSeparator())
             state.focusable = true;
         if (m_menu->activeAction() == m_action)
             state.focused = true;
         if (!m_action->isEnabled())
             state.disabled = true;
-        state.checkable = true;
+        state.checkable = m_action->isCheckable();
         state.checked = m_action->isChecked();
         return state;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ActionInterface)
+        if (type == QAccessible::ActionInterface && m_action && !m_action->isSeparator())
             return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
@@ -663,6 +675,67 @@ public:
 private:
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_action;
+};
+
+// A drop-down menu of the menu bar, whose children are its commands. Qt's own interface for a
+// menu finds a child's place only when the child is a menu item, and a screen reader drops a
+// command that has no place as gone: this one finds it for the check box too.
+class MenuAccessible : public QAccessibleWidget, public OwnInterface {
+public:
+    explicit MenuAccessible(QMenu* menu)
+        : QAccessibleWidget(menu, QAccessible::PopupMenu)
+    { }
+
+    int childCount() const override { return int(menu()->actions().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> actions = menu()->actions();
+        if (index < 0 || index >= actions.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(actions.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        return int(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+
+    // The menu bar's command that opens the menu, as with Qt's own interface: the bar makes the
+    // interfaces of its commands as it is asked for its children.
+    QAccessibleInterface* parent() const override
+    {
+        QAction* opener = menu()->menuAction();
+        for (QObject* owner : opener->associatedObjects()) {
+            auto* bar = qobject_cast<QMenuBar*>(owner);
+            QAccessibleInterface* barAccessible
+                = bar ? QAccessible::queryAccessibleInterface(bar) : nullptr;
+            for (int i = 0; barAccessible && i < barAccessible->childCount(); ++i) {
+                if (QAccessibleInterface* command = barAccessible->child(i);
+                    command && command->object() == opener)
+                    return command;
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return QString(menu()->title()).remove(u'&');
+        return QAccessibleWidget::text(type);
+    }
+
+private:
+    QMenu* menu() const { return static_cast<QMenu*>(widget()); }
 };
 
 // The notification a window's announcements are read from: named by the message, and shown anew
@@ -709,16 +782,21 @@ private:
 
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
-    if (auto* action = qobject_cast<QAction*>(object); action && action->isCheckable()) {
-        for (QObject* owner : action->associatedObjects()) {
-            if (auto* menu = qobject_cast<QMenu*>(owner))
-                return new CheckableMenuItemAccessible(menu, action);
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        // The commands of drop-down menus; the menu bar's own stay Qt's.
+        if (!action->menu()) {
+            for (QObject* owner : action->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    return new MenuCommandAccessible(menu, action);
+            }
         }
         return nullptr;
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (className == QLatin1String("QMenu"))
+        return new MenuAccessible(static_cast<QMenu*>(widget));
     if (widget->property(kByRows).toBool())
         return new RowsAccessible(widget);
     if (widget->property(kAnnouncer).toBool())
@@ -760,6 +838,20 @@ void renewAccessibleInterface(QWidget* widget)
     QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
     if (current && !dynamic_cast<OwnInterface*>(current))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+}
+
+void renewForScreenReaders(QWidget* window)
+{
+    if (!QAccessible::isActive())
+        return;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        if (widget->isWindow() && widget != window)
+            continue;
+        if (QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    }
 }
 
 QString captionName(const QString& caption)

@@ -22,6 +22,14 @@ void installAccessibleFactory();
 // constructed) is dropped, so the next query makes ours.
 void renewAccessibleInterface(QWidget* widget);
 
+// Has screen readers learn `window` and its controls anew, for a window that is being shown: a
+// screen reader keeps the states it was first told of an object, and Qt tells it only that a
+// shown window is "showing", never that it is "visible", so a window it first saw hidden stays
+// unreadable to its review. The window's and its controls' interfaces are dropped, and the next
+// query makes new ones, whose states are asked afresh. Nothing is done while no screen reader is
+// active.
+void renewForScreenReaders(QWidget* window);
+
 // The name a caption gives the control it stands for: its text without the closing colon.
 QString captionName(const QString& caption);
 

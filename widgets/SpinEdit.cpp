@@ -130,9 +130,14 @@ void TSpinEdit::stepBy(std::int32_t delta)
 {
     using Limits = std::numeric_limits<std::int32_t>;
     const std::int64_t sum = std::int64_t{value()} + delta;
+    const int caret = m_editor->cursorPosition();
     setValue(
         static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, Limits::min(), Limits::max())));
-    // The editor holds the focus: a screen reader reads a stepped value as the editor's.
+    // The editor holds the focus: a screen reader reads a stepped value as the editor's. A value
+    // of another length (9 and 10) has moved the caret to its new end, and the screen reader
+    // reads the field at the new caret already: told of the value too, it would say it twice.
+    if (m_editor->cursorPosition() != caret)
+        return;
     QAccessibleValueChangeEvent event(m_editor, value());
     QAccessible::updateAccessibility(&event);
 }

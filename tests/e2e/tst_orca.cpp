@@ -124,8 +124,9 @@ private:
         QFile log(m_log);
         if (!log.open(QIODevice::ReadOnly))
             return {};
-        // SPEECH OUTPUT: 'Písanie text.' {'established': False}
-        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{"));
+        // SPEECH OUTPUT: 'Písanie text.' {'established': False}, and for the review keys
+        // SPEECH OUTPUT: 'Presnosť: 98 %'[{'established': False}]
+        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\[?\\{"));
         QStringList said;
         for (const QByteArray& bytes : log.readAll().split('\n')) {
             const QRegularExpressionMatch match = line.match(QString::fromUtf8(bytes));
@@ -367,7 +368,22 @@ private Q_SLOTS:
                                      "úderov za minútu \\d+, Počet stlačených kláves \\d+, Dĺžka "
                                      "trvania cvičenia \\d+ s, Počet chýb 2, Presnosť \\d+ %")));
         QVERIFY(hears(QStringLiteral("^OK push button")));
+    }
+
+    // The results can be read again with Orca's review keys, line by line from OK up, after
+    // their reading on opening was cut short.
+    void resultsAreReadByReview()
+    {
+        keys({QStringLiteral("shift")});
+        for (const char* line : {"Presnosť: \\d+ %", "Počet chýb: 2",
+                 "Dĺžka trvania cvičenia: \\d+ s", "Počet stlačených kláves: \\d+",
+                 "Najmenší počet úderov za minútu: \\d+", "Maximálny počet úderov za minútu: \\d+",
+                 "Priemerný počet úderov za minútu: \\d+"}) {
+            keys({QStringLiteral("KP_Home")});
+            QVERIFY(hears(u'^' + QString::fromUtf8(line) + u'$'));
+        }
         keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Vetrink frame")));
     }
 
     // Alt+S opens Súbor (it typed "s" into the box before) and the pause command says its mark:
@@ -379,19 +395,89 @@ private Q_SLOTS:
         keys({QStringLiteral("alt+s")});
         QVERIFY(hears(QStringLiteral("^Súbor")));
         keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
-        QVERIFY(hears(QStringLiteral("^Pauza checked")));
+        QVERIFY(hears(QStringLiteral("^Pauza.* checked")));
         keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
         keys({QStringLiteral("F2")});
         QVERIFY(hears(QStringLiteral("^notification ") + QRegularExpression::escape(kLine)));
         keys({QStringLiteral("alt+s")});
         QVERIFY(hears(QStringLiteral("^Súbor")));
         keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
-        // Qt tells screen readers no checkable state, so a clear mark is said as nothing.
-        QVERIFY(hears(QStringLiteral("^Pauza\\.?$")));
+        QVERIFY(hears(QStringLiteral("^Pauza.* not checked")));
         keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
         QVERIFY(hears(QStringLiteral("^Písanie text")));
         const QStringList said = saidSince(from);
         QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^s $|Chyba"))).isEmpty(),
+            qPrintable(said.join(QStringLiteral(" | "))));
+    }
+
+    // Every text of About, both links (each once), the picture and π are read line by line with
+    // the review keys, from OK up and down again.
+    void aboutIsReadByReview()
+    {
+        keys({QStringLiteral("ctrl+a")});
+        // Orca reads the plain texts as the dialog opens; the links and π come by review.
+        QVERIFY(hears(QStringLiteral("^O programe\\.\\.\\. dialog © 2026 Vetrink")));
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        const QStringList up{QStringLiteral("^mail: vetrink@example\\.org$"),
+            QStringLiteral("^web: http://vetrink\\.example\\.org$"),
+            QStringLiteral("^Viac informácií v nápovede programu\\.$"),
+            QStringLiteral("^© 2026 Vetrink, GPL-2\\.0-or-later$"), QStringLiteral("^Vetrink$"),
+            QStringLiteral("^Klávesnica$")};
+        for (const QString& line : up) {
+            keys({QStringLiteral("KP_Home")});
+            QVERIFY(hears(line));
+        }
+        const QStringList down{QStringLiteral("^Vetrink$"),
+            QStringLiteral("^© 2026 Vetrink, GPL-2\\.0-or-later$"),
+            QStringLiteral("^Viac informácií v nápovede programu\\.$"),
+            QStringLiteral("^web: http://vetrink\\.example\\.org$"),
+            QStringLiteral("^mail: vetrink@example\\.org$"),
+            QStringLiteral("^OK Zobraziť tajné súbory SIS$")};
+        for (const QString& line : down) {
+            keys({QStringLiteral("KP_Page_Up")});
+            QVERIFY(hears(line));
+        }
+        // OK is the dialog's one tab stop, and Tab stays on it.
+        keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Vetrink frame|^Písanie text")));
+    }
+
+    // Crossing 9 and 10 in the line count says the new value once.
+    void spinBoxCrossingTenSaysTheValueOnce()
+    {
+        keys({QStringLiteral("F4")});
+        // The dialog keeps its focus between showings: on OK, where it was closed.
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("shift+Tab")});
+        QVERIFY(hears(QStringLiteral("^Počet riadkov textu")));
+        type(QStringLiteral("9"));
+        QVERIFY(hears(QStringLiteral("^9 ?$")));
+        qsizetype step = m_heard;
+        keys({QStringLiteral("Up")});
+        QVERIFY(hears(QStringLiteral("^10$")));
+        QCOMPARE(saidSince(step).filter(QRegularExpression(QStringLiteral("^10$"))).size(), 1);
+        step = m_heard;
+        keys({QStringLiteral("Down")});
+        QVERIFY(hears(QStringLiteral("^9$")));
+        QCOMPARE(saidSince(step).filter(QRegularExpression(QStringLiteral("^9$"))).size(), 1);
+        keys({QStringLiteral("Tab")});
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+    }
+
+    // Alt+S opens Súbor while the box is red too, and types nothing into it.
+    void altAndMenuLetterWhileTheBoxIsRed()
+    {
+        const qsizetype from = m_heard;
+        type(QStringLiteral("x"));
+        QVERIFY(hears(QStringLiteral("^notification Chyba")));
+        keys({QStringLiteral("alt+s")});
+        QVERIFY(hears(QStringLiteral("^Súbor")));
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+        const QStringList said = saidSince(from);
+        QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^s $"))).isEmpty(),
             qPrintable(said.join(QStringLiteral(" | "))));
     }
 };
