@@ -1,9 +1,7 @@
-// The accessible interfaces of our widgets and labels, and the factory that gives them to Qt.
+// The accessible interfaces of our labels, line edits, menus and containers, and the factory that
+// gives them to Qt; our own widgets keep theirs beside them.
 
 #include "widgets/Accessibility.h"
-
-#include "widgets/Gauge.h"
-#include "widgets/SpinEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,8 +20,6 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -33,85 +29,6 @@ constexpr char kFigure[] = "vetrinkAccessibleFigure";
 constexpr char kButtonLike[] = "vetrinkAccessibleButtonLike";
 constexpr char kByRows[] = "vetrinkAccessibleByRows";
 constexpr char kAnnouncer[] = "vetrinkAnnouncer";
-
-// Every interface our factory makes carries this, so an interface Qt made before can be told apart.
-class OwnInterface {
-public:
-    virtual ~OwnInterface() = default;
-};
-
-// A widget that holds a number: the value interface tells the number, and the value as text is
-// what the widget shows.
-class NumberAccessible : public QAccessibleWidget,
-                         public QAccessibleValueInterface,
-                         public OwnInterface {
-public:
-    NumberAccessible(QWidget* widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role)
-    { }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return shownValue();
-        return QAccessibleWidget::text(type);
-    }
-
-    QVariant minimumStepSize() const override { return 1; }
-
-protected:
-    virtual QString shownValue() const = 0;
-};
-
-// The accuracy gauge: a progress bar whose value is the percentage it shows.
-class GaugeAccessible : public NumberAccessible {
-public:
-    explicit GaugeAccessible(TGauge* gauge)
-        : NumberAccessible(gauge, QAccessible::ProgressBar)
-    { }
-
-    QVariant currentValue() const override { return gauge()->progress(); }
-    // The gauge only displays; a screen reader cannot set it.
-    void setCurrentValue(const QVariant&) override { }
-    QVariant maximumValue() const override { return TGauge::MaxValue; }
-    QVariant minimumValue() const override { return TGauge::MinValue; }
-
-protected:
-    QString shownValue() const override { return gauge()->percentText(); }
-
-private:
-    TGauge* gauge() const { return static_cast<TGauge*>(widget()); }
-};
-
-// The spin edit: a spin box holding the integer value of its text. Its editor, which has the
-// focus, and the two buttons are its children.
-class SpinEditAccessible : public NumberAccessible {
-public:
-    explicit SpinEditAccessible(TSpinEdit* spinEdit)
-        : NumberAccessible(spinEdit, QAccessible::SpinBox)
-    { }
-
-    QVariant currentValue() const override { return spinEdit()->value(); }
-    void setCurrentValue(const QVariant& value) override
-    {
-        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
-    }
-    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
-    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
-
-protected:
-    QString shownValue() const override { return spinEdit()->text(); }
-
-private:
-    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
-};
 
 // Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
 // a word with the spaces after it (as screen readers expect a word to end), a sentence with the
@@ -454,8 +371,9 @@ protected:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
-// The spin edit's editor, which holds the focus for it: a spin box whose value is the spin edit's,
-// so that a screen reader reads a stepped value as the value of what has the focus.
+// The editor of a spin box that holds the focus for it (its focus proxy): a spin box whose value
+// is the spin box's, so that a screen reader reads a stepped value as the value of what has the
+// focus.
 class SpinEditorAccessible : public LineEditAccessible, public QAccessibleValueInterface {
 public:
     explicit SpinEditorAccessible(QLineEdit* edit)
@@ -469,17 +387,34 @@ public:
         return LineEditAccessible::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return spinEdit()->value(); }
+    QVariant currentValue() const override { return owner() ? owner()->currentValue() : 0; }
     void setCurrentValue(const QVariant& value) override
     {
-        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
+        if (owner())
+            owner()->setCurrentValue(value);
     }
-    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
-    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
-    QVariant minimumStepSize() const override { return 1; }
+    QVariant maximumValue() const override { return owner() ? owner()->maximumValue() : 0; }
+    QVariant minimumValue() const override { return owner() ? owner()->minimumValue() : 0; }
+    QVariant minimumStepSize() const override { return owner() ? owner()->minimumStepSize() : 0; }
+
+    // Whether `edit` takes the keyboard for a spin box.
+    static bool isEditorOfSpinBox(QLineEdit* edit)
+    {
+        QWidget* owner = edit->parentWidget();
+        if (!owner || owner->focusProxy() != edit)
+            return false;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(owner);
+        return accessible && accessible->role() == QAccessible::SpinBox
+            && accessible->valueInterface();
+    }
 
 private:
-    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()->parentWidget()); }
+    QAccessibleValueInterface* owner() const
+    {
+        QAccessibleInterface* owner
+            = QAccessible::queryAccessibleInterface(widget()->parentWidget());
+        return owner ? owner->valueInterface() : nullptr;
+    }
 };
 
 // A label that stands for a command: a button whose press clicks the label. The click is posted,
@@ -801,13 +736,9 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
         return new RowsAccessible(widget);
     if (widget->property(kAnnouncer).toBool())
         return new AnnouncerAccessible(widget);
-    if (className == QLatin1String("TGauge"))
-        return new GaugeAccessible(static_cast<TGauge*>(widget));
-    if (className == QLatin1String("TSpinEdit"))
-        return new SpinEditAccessible(static_cast<TSpinEdit*>(widget));
     if (className == QLatin1String("QLineEdit")) {
         auto* edit = static_cast<QLineEdit*>(widget);
-        if (qobject_cast<TSpinEdit*>(edit->parentWidget()) && edit->objectName() == u"editor")
+        if (SpinEditorAccessible::isEditorOfSpinBox(edit))
             return new SpinEditorAccessible(edit);
         return new LineEditAccessible(edit);
     }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QAccessibleWidget>
 #include <QString>
 
 class QLabel;
@@ -12,9 +13,48 @@ class QWidget;
 // interfaces of our own widgets (the gauge, the spin edit), figures tied to their captions, labels
 // that act as buttons and windows read by rows. None of it changes how a window looks or behaves.
 
+// Every accessible interface of ours carries this mark, so that one Qt made before can be told
+// apart (renewAccessibleInterface()).
+class OwnInterface {
+public:
+    virtual ~OwnInterface() = default;
+};
+
+// A widget that holds a number, the base of our widgets' interfaces: the value interface tells the
+// number, and the value as text is what the widget shows.
+class NumberAccessible : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public OwnInterface {
+public:
+    NumberAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return shownValue();
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    virtual QString shownValue() const = 0;
+};
+
 // Installs the factory of our accessible interfaces. Qt asks the factory installed last first, so
 // it must be installed after the application object, whose own factory it stands before; every
-// function here and our widgets' constructors install it. Installing it again does nothing.
+// function here and our widgets' constructors install it. Installing it again does nothing. A
+// widget with an interface of its own installs its factory after this one, so that it is asked
+// first.
 void installAccessibleFactory();
 
 // Makes sure `widget` has the interface our factory gives it now: an interface that Qt made

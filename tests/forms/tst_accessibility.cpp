@@ -3,10 +3,10 @@
 // the events sent when something changes (caught by an update handler).
 
 #include "MainWindowFixture.h"
+#include "OpenedAddresses.h"
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "system/AddressOpener.h"
 #include "widgets/Gauge.h"
 #include "widgets/SpinEdit.h"
 
@@ -167,7 +167,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_fixture.reset();
-        setOpenerForTesting({});
         sentEvents().clear();
     }
 
@@ -744,8 +743,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, control);
         QFETCH(QString, address);
-        std::vector<std::string> opened;
-        setOpenerForTesting([&](const std::string& a) { opened.push_back(a); });
+        OpenedAddresses opened;
         m_fixture->createForms();
         auto* link = About->findChild<TkivUrlLabel*>(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
@@ -763,7 +761,7 @@ private Q_SLOTS:
         QCOMPARE(accessible->actionInterface()->actionNames(),
             QStringList{QAccessibleActionInterface::pressAction()});
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(opened, std::vector<std::string>{address.toStdString()});
+        QCOMPARE(opened.addresses(), std::vector<std::string>{address.toStdString()});
     }
 
     void pictureHasADescription()
