@@ -1,5 +1,5 @@
-// What screen readers such as Orca learn of the windows beyond Qt's own: our widgets' accessible
-// interfaces, captions tied to their figures, button-like labels and reading by rows.
+// What screen readers such as Orca learn of the windows beyond Qt's own: the base of our widgets'
+// accessible interfaces, captions tied to their figures, button-like labels and reading by rows.
 
 #pragma once
 
@@ -9,9 +9,10 @@
 class QLabel;
 class QWidget;
 
-// What a screen reader learns from the windows beyond what Qt's own widgets tell it: the accessible
-// interfaces of our own widgets (the gauge, the spin edit), figures tied to their captions, labels
-// that act as buttons and windows read by rows. None of it changes how a window looks or behaves.
+// What a screen reader learns from the windows beyond what Qt's own widgets tell it: the base of
+// our own widgets' interfaces (each widget keeps its own beside it), the boxes' line edits, the
+// menus' commands, figures tied to their captions, labels that act as buttons and windows read by
+// rows. None of it changes how a window looks or behaves.
 
 // Every accessible interface of ours carries this mark, so that one Qt made before can be told
 // apart (renewAccessibleInterface()).
