@@ -22,8 +22,6 @@
 
 namespace {
 
-// CTest's SKIP_RETURN_CODE for this test (tst_orca.cmake).
-constexpr int kSkipped = 77;
 constexpr int kWait = 20000;
 
 // The one word of the word list, in code page 1250, and the line made of it.
@@ -85,8 +83,6 @@ constexpr Needed kNeeded[] = {
     {"speech-dispatcher", "speech-dispatcher"},
     {"unshare", "util-linux"},
 };
-
-bool g_skipped = false;
 
 } // namespace
 
@@ -188,18 +184,15 @@ private Q_SLOTS:
     {
         for (const Needed& needed : kNeeded) {
             if (QStandardPaths::findExecutable(QLatin1String(needed.program)).isEmpty()) {
-                g_skipped = true;
                 QSKIP(qPrintable(
                     QStringLiteral("%1 is not installed (package %2)")
                         .arg(QLatin1String(needed.program), QLatin1String(needed.package))));
             }
         }
         if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
-            g_skipped = true;
             QSKIP("Orca (/usr/bin/orca) is not installed (package orca)");
         }
         if (busLauncher().isEmpty()) {
-            g_skipped = true;
             QSKIP("at-spi-bus-launcher is not installed (package at-spi2-core)");
         }
         const QString refused = ownProcessViewRefused();
@@ -255,7 +248,6 @@ private Q_SLOTS:
             // same user keep it from starting; anything else is a failure.
             QVERIFY2(
                 !refused.isEmpty(), qPrintable(QStringLiteral("Orca did not start: ") + output));
-            g_skipped = true;
             QSKIP(qPrintable(QStringLiteral("Orca did not start (%1; it could not be given a "
                                             "process namespace of its own: %2)")
                                  .arg(output, refused)));
@@ -486,10 +478,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     TestOrca test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // QTest counts a skipped test case as passed; CTest is told it was skipped (the reason is in
-    // the SKIP line above).
-    return g_skipped && result == 0 ? kSkipped : result;
+    // A skip in initTestCase skips every case, which CTest counts as a skipped test
+    // (tests/SkipRules.cmake).
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_orca.moc"
