@@ -4,4 +4,4 @@
 add_executable(tst_xpaint_plain_window ${CMAKE_SOURCE_DIR}/bench/bare_window.cpp)
 target_link_libraries(tst_xpaint_plain_window PRIVATE Qt6::Widgets)
 add_dependencies(tst_xpaint vetrink tst_xpaint_plain_window)
-set_tests_properties(tst_xpaint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(tst_xpaint PROPERTIES TIMEOUT 120)
