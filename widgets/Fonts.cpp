@@ -306,11 +306,7 @@ QFont windowsFont(const char* family, int pixels)
 {
     // One name, of a face the system has: for a list, Qt would look through the whole font
     // configuration for the faces that stand in for the names behind the first, and for a name
-    // the system lacks, for the faces that stand in for it. The Windows face itself where the
-    // system has it; otherwise the first installed of the Debian faces of about its metrics
-    // (Liberation Mono and Cousine for "Courier New", Liberation Sans for the others) or of the
-    // fixed-pitch face that Debian always has. Where none is installed, the first stand-in's name,
-    // for which fontconfig gives its own.
+    // the system lacks, for the faces that stand in for it.
     const QString windowsFamily = QString::fromLatin1(family);
     const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
     const QStringList standIns = fixedPitch ? QStringList{QStringLiteral("Liberation Mono"),
