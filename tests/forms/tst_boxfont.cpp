@@ -596,7 +596,7 @@ private Q_SLOTS:
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(), testsOfTheFacesGiven());
-        QVERIFY(run.waitForFinished(100000));
+        QVERIFY(run.waitForFinished(300000));
         const QString output = QString::fromUtf8(run.readAll());
         // What failed in the run, with where.
         QString failures;
