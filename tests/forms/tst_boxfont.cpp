@@ -364,13 +364,12 @@ QString writeFontConfiguration(const QDir& folder, const QStringList& packages, 
     return configuration;
 }
 
-// The tests that judge the faces the system gives, run again for each set of faces.
+// The tests of the faces the system gives the forms, run again for each set of faces. Every width
+// a box may have is tried in every face the test's packages install in the run of the test itself.
 const QStringList& testsOfTheFacesGiven()
 {
     static const QStringList tests{QStringLiteral("theWindowsBoxesFollowTheRule"),
         QStringLiteral("eachInstalledFixedPitchFaceFollowsTheRule"),
-        QStringLiteral("eachBoxIsFittedForItsOwnWidthAndFace"),
-        QStringLiteral("theHeightChosenIsTheLargestThatFits"),
         QStringLiteral("windowsFacesNameOneInstalledStandIn")};
     return tests;
 }
@@ -470,18 +469,24 @@ private Q_SLOTS:
         checkTheLargestHeight(*box, font, fittedFont(*box, font, kLongestLine));
     }
 
-    // Every width a box may have, in the box's face (where the face's own tables settle most
-    // heights without measuring each character) and in the forms' face of many advances: the
-    // height chosen is the largest at which the line is drawn whole.
+    // Every width a box may have, in each fixed-pitch face that may stand in for "Courier New" and
+    // that the system has (where the face's own tables settle most heights without measuring each
+    // character), and in the forms' face of many advances: the height chosen is the largest at
+    // which the line is drawn whole.
     void theHeightChosenIsTheLargestThatFits_data()
     {
         QTest::addColumn<QFont>("font");
-        QFont regular = formsBoxFace();
-        regular.setBold(false);
+        for (const QString& face : fixedPitchFaces()) {
+            if (!faceInstalled(face))
+                continue;
+            QFont font(face);
+            font.setPixelSize(kFormPixels);
+            QTest::newRow(qPrintable(face)) << font;
+            font.setBold(true);
+            QTest::newRow(qPrintable(face + QStringLiteral(", bold"))) << font;
+        }
         QFont sans = windowsFont("MS Sans Serif", kFormPixels);
         sans.setBold(true);
-        QTest::newRow("the box's face, bold") << formsBoxFace();
-        QTest::newRow("the box's face") << regular;
         QTest::newRow("the forms' face, bold") << sans;
     }
 
@@ -539,10 +544,10 @@ private Q_SLOTS:
         }
     }
 
-    // The tests above once more for each set of faces that a Debian 12 desktop may have, each in
-    // a run of its own whose font configuration gives those faces alone (fontconfig's
-    // configuration is read once, before the first font): the face the boxes show, and the rule
-    // in it and in every other fixed-pitch face of the set.
+    // The tests of the faces given once more for each set of faces that a Debian 12 desktop may
+    // have, each in a run of its own whose font configuration gives those faces alone
+    // (fontconfig's configuration is read once, before the first font): the face the boxes show,
+    // the one name the forms' faces have, and the rule in every fixed-pitch face of the set.
     void theRuleHoldsInEachDesktopFontSet_data()
     {
         QTest::addColumn<QStringList>("packages");
