@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include <csignal>
 #include <cstdlib>
 
 // The program file's version record: what a file's properties show on the desktop the forms were
@@ -45,6 +46,9 @@ template <class Form> void destroyForm(Form*& form)
 
 int main(int argc, char** argv)
 {
+    // A write to a pipe nobody reads (standard error under a desktop launcher or a closed
+    // terminal) fails with EPIPE instead of ending the program before it saves its settings.
+    std::signal(SIGPIPE, SIG_IGN);
     // First of all: the start reads what it can ahead (forms/Startup.h).
     TStartup startup;
     TApplication application(argc, argv);
