@@ -712,16 +712,19 @@ void TMainWnd::showResultsModal()
 
 std::int32_t TMainWnd::lineCount() const
 {
-    return Settings ? Settings->TextLines->value() : 10;
+    return Settings ? Settings->lineCount() : 10;
 }
 
 bool TMainWnd::isLowerCaseChosen() const
 {
-    return Settings && Settings->Male->isChecked();
+    return Settings && Settings->isLowerCaseChosen();
 }
 
 void TMainWnd::showSettingsModal()
 {
-    if (Settings)
-        showModal(*Settings);
+    makePutOffForms();
+    if (!Settings)
+        return;
+    Settings->makeControls();
+    showModal(*Settings);
 }

@@ -55,12 +55,13 @@ std::span<const TSettings::Place> TSettings::places()
     return kPlaces;
 }
 
-TSettings::TSettings(QWidget* parent)
+TSettings::TSettings(QWidget* parent, Controls controls)
     : TDialogForm(parent, QStringLiteral("Nastavenia"), kClientWidth, kClientHeight)
 {
-    buildUi();
+    setObjectName(QStringLiteral("Settings"));
     guarded([this] { FormCreate(); });
-    prepareAtOnceForScreenReader();
+    if (controls == Controls::AtOnce)
+        makeControls();
 }
 
 TSettings::~TSettings()
@@ -70,13 +71,41 @@ TSettings::~TSettings()
 
 SettingsPair TSettings::currentSettings() const
 {
+    if (!hasControls())
+        return m_read;
     return {TextLines->value(), Velke->isChecked()};
+}
+
+std::int32_t TSettings::lineCount() const
+{
+    return currentSettings().lines;
+}
+
+bool TSettings::isLowerCaseChosen() const
+{
+    return !currentSettings().upperCase;
+}
+
+void TSettings::makeControls()
+{
+    if (hasControls())
+        return;
+    buildUi();
+    TextLines->setValue(m_read.lines);
+    if (!m_read.upperCase)
+        Male->setChecked(true);
+    prepareAtOnceForScreenReader();
+}
+
+void TSettings::setVisible(bool visible)
+{
+    if (visible)
+        makeControls();
+    TDialogForm::setVisible(visible);
 }
 
 void TSettings::buildUi()
 {
-    setObjectName(QStringLiteral("Settings"));
-
     Label1 = makeControl<QLabel>(this, "Label1");
     TextLines = makeControl<TSpinEdit>(this, "TextLines");
     tieCaption(Label1, TextLines);
@@ -119,12 +148,9 @@ void TSettings::prepareFirstShow()
 void TSettings::FormCreate()
 {
     const std::filesystem::path path = settingsFilePath();
-    const SettingsPair stored = readSettings(path);
-    TextLines->setValue(stored.lines);
-    if (!stored.upperCase)
-        Male->setChecked(true);
+    m_read = readSettings(path);
     // From here on the end's save is due, also at an exit() that destroys no form.
-    m_finalSave = std::make_unique<FinalSettingsSave>(path, currentSettings());
+    m_finalSave = std::make_unique<FinalSettingsSave>(path, m_read);
 }
 
 void TSettings::FormDestroy()

@@ -3,8 +3,10 @@
 
 #pragma once
 
+#include "system/SettingsFile.h"
 #include "widgets/DialogForm.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -13,14 +15,13 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TSpinEdit;
-class FinalSettingsSave;
-struct SettingsPair;
 
 // The settings dialog: the number of lines of an exercise and the case of the words' first
 // letters. Its controls are the one live store of both settings; it reads them from the settings
 // file when it is created, writes a change at once when OK confirms it, and writes them back when
 // it is destroyed, or at exit() when the program ends without destroying it (FinalSettingsSave).
-// It applies nothing itself.
+// Until its controls are made (the start makes them after the first frame), the pair read from
+// the file stands in for them. It applies nothing itself.
 class TSettings : public TDialogForm {
     Q_OBJECT
 
@@ -34,7 +35,10 @@ public:
     };
     static std::span<const Place> places();
 
-    explicit TSettings(QWidget* parent = nullptr);
+    // Whether the constructor makes the controls, or makeControls() does later.
+    enum class Controls { AtOnce, Later };
+
+    explicit TSettings(QWidget* parent = nullptr, Controls controls = Controls::AtOnce);
     // Writes the settings file (FormDestroy); a failure shows the error box.
     ~TSettings() override;
 
@@ -44,6 +48,16 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QRadioButton* Velke = nullptr;
     QRadioButton* Male = nullptr;
+
+    // Makes the controls with the settings read from the file, once; showing the dialog makes them
+    // first.
+    void makeControls();
+    bool hasControls() const { return TextLines != nullptr; }
+    // The settings as they are now: the controls' values, or the pair read before they are made.
+    std::int32_t lineCount() const;
+    bool isLowerCaseChosen() const;
+
+    void setVisible(bool visible) override;
 
     void FormCreate();
     void FormDestroy();
@@ -57,6 +71,7 @@ private:
     SettingsPair currentSettings() const;
 
     std::unique_ptr<FinalSettingsSave> m_finalSave;
+    SettingsPair m_read; // as read from the file, for controls made later
 };
 
 // The program-wide settings dialog, created by the main routine.

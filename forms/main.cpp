@@ -28,9 +28,9 @@
 
 namespace {
 
-template <class Form> void createForm(Form*& form, QWidget* parent = nullptr)
+template <class Form, class... Arguments> void createForm(Form*& form, Arguments... arguments)
 {
-    guarded([&form, parent] { form = new Form(parent); });
+    guarded([&form, arguments...] { form = new Form(arguments...); });
 }
 
 template <class Form> void destroyForm(Form*& form)
@@ -58,12 +58,16 @@ int main(int argc, char** argv)
     TStartup startup;
     startup.beginForms();
     createForm(MainWnd);
-    // The dialogs belong to the main window, so that the desktop keeps each one above it.
-    createForm(Settings, MainWnd);
+    // The dialogs belong to the main window, so that the desktop keeps each one above it. The
+    // first line is made with the settings, so the settings dialog reads them now; its controls
+    // wait until after the first frame.
+    createForm(Settings, MainWnd, TSettings::Controls::Later);
     if (!MainWnd)
         return EXIT_FAILURE;
     // Not in the first frame: made after it, or when the main window first wants one.
     TStartup::putOffForms([] {
+        if (Settings)
+            guarded([] { Settings->makeControls(); });
         createForm(Results, MainWnd);
         createForm(About, MainWnd);
     });

@@ -497,6 +497,62 @@ private Q_SLOTS:
         QCOMPARE(made, 1);
     }
 
+    // As the start makes it: the settings dialog reads the file at once, the first line is made
+    // with its settings, and its controls wait; F4 before they are made shows them with the
+    // file's values, and they are made once, also when the start's own turn comes.
+    void settingsPutOffByTheStartShowTheFilesValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("male");
+        QTest::newRow("no file") << QByteArray() << 10 << false;
+        QTest::newRow("lower case, 2 lines")
+            << QByteArray("[Settings]\r\nLines=2\r\nCase=0\r\n") << 2 << true;
+        QTest::newRow("upper case, 7 lines")
+            << QByteArray("[Settings]\r\nLines=7\r\nCase=1\r\n") << 7 << false;
+    }
+
+    void settingsPutOffByTheStartShowTheFilesValues()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, lines);
+        QFETCH(bool, male);
+        m_fixture->writeWordList("Abcdefg\r\n");
+        if (!file.isEmpty())
+            m_fixture->dir.write("vetrink.ini", file.toStdString());
+        MainWnd = new TMainWnd();
+        Settings = new TSettings(MainWnd, TSettings::Controls::Later);
+        int made = 0;
+        TStartup::putOffForms([&made] {
+            ++made;
+            Settings->makeControls();
+        });
+        MainWnd->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainWnd));
+        QCOMPARE(made, 0);
+        QVERIFY(!Settings->hasControls());
+        QCOMPARE(MainWnd->Predloha->text(), male ? kLine.toLower() : kLine);
+        QCOMPARE(MainWnd->lineCount(), lines);
+
+        int shownLines = -1;
+        bool shownMale = !male;
+        m_fixture->onModal = [&](QDialog&) {
+            shownLines = Settings->TextLines->value();
+            shownMale = Settings->Male->isChecked();
+        };
+        QTest::keyClick(MainWnd->Text, Qt::Key_F4);
+        QCOMPARE(m_fixture->modals, std::vector<QDialog*>{Settings});
+        QCOMPARE(made, 1);
+        QCOMPARE(shownLines, lines);
+        QCOMPARE(shownMale, male);
+        QTest::keyClick(MainWnd->Text, Qt::Key_F4);
+        makePutOffForms();
+        QCOMPARE(made, 1);
+        QCOMPARE(Settings->findChildren<TSpinEdit*>().size(), 1);
+        QCOMPARE(MainWnd->lineCount(), lines);
+        QCOMPARE(MainWnd->isLowerCaseChosen(), male);
+    }
+
     void ctrlAOpensAboutAndSelectsNothing()
     {
         start();

@@ -194,6 +194,81 @@ private Q_SLOTS:
         QVERIFY(m_boxes.empty());
     }
 
+    // Files the settings are read from, for the dialog whose controls the start puts off.
+    static void addStoredFiles()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("male");
+        QTest::newRow("no file") << QByteArray() << 10 << false;
+        QTest::newRow("lower case, 3 lines")
+            << QByteArray("[Settings]\r\nLines=3\r\nCase=0\r\n") << 3 << true;
+        QTest::newRow("hexadecimal, other keys")
+            << QByteArray("; mine\n[Settings]\nLines=0x1A\nColour=red\nCase=2\n\n[Other]\nA=1\n")
+            << 26 << false;
+        QTest::newRow("negative, lower case")
+            << QByteArray("[Settings]\nCase=0\nLines=-3\n") << -3 << true;
+    }
+
+    // Before its controls are made, the dialog's settings are the file's; made later, on the first
+    // showing or when asked, the controls hold those values, and they are made once.
+    void controlsMadeLaterHoldTheFilesSettings_data() { addStoredFiles(); }
+
+    void controlsMadeLaterHoldTheFilesSettings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, lines);
+        QFETCH(bool, male);
+        if (!file.isEmpty())
+            m_dir->write("vetrink.ini", file.toStdString());
+        TSettings settings(nullptr, TSettings::Controls::Later);
+        QVERIFY(!settings.hasControls());
+        QVERIFY(settings.findChildren<QWidget*>().isEmpty());
+        QCOMPARE(settings.lineCount(), lines);
+        QCOMPARE(settings.isLowerCaseChosen(), male);
+
+        settings.show();
+        QVERIFY(settings.hasControls());
+        QCOMPARE(settings.TextLines->value(), lines);
+        QCOMPARE(settings.Male->isChecked(), male);
+        QCOMPARE(settings.Velke->isChecked(), !male);
+        QCOMPARE(settings.lineCount(), lines);
+        QCOMPARE(settings.isLowerCaseChosen(), male);
+        settings.hide();
+        settings.makeControls();
+        settings.show();
+        QCOMPARE(settings.findChildren<TSpinEdit*>().size(), 1);
+        QCOMPARE(settings.findChildren<QRadioButton*>().size(), 2);
+        QCOMPARE(settings.TextLines->value(), lines);
+        QVERIFY(m_boxes.empty());
+    }
+
+    // A program that ends before the controls are made writes what one with its controls would:
+    // the pair read, in the program's form.
+    void endBeforeTheControlsSavesThePairRead_data() { addStoredFiles(); }
+
+    void endBeforeTheControlsSavesThePairRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, lines);
+        QFETCH(bool, male);
+        std::string written[2];
+        for (const TSettings::Controls controls :
+            {TSettings::Controls::AtOnce, TSettings::Controls::Later}) {
+            std::filesystem::remove(iniPath());
+            if (!file.isEmpty())
+                m_dir->write("vetrink.ini", file.toStdString());
+            {
+                TSettings settings(nullptr, controls);
+            }
+            written[int(controls)] = readFile(iniPath());
+        }
+        QVERIFY(!written[0].empty());
+        QCOMPARE(QByteArray::fromStdString(written[1]), QByteArray::fromStdString(written[0]));
+        QCOMPARE(readSettings(iniPath()), (SettingsPair{lines, !male}));
+        QVERIFY(m_boxes.empty());
+    }
+
     void saving_data()
     {
         QTest::addColumn<QByteArray>("before");

@@ -2,11 +2,18 @@
 // and the sound service is readied then, once, and not before.
 
 #include "forms/Startup.h"
+#include "forms/Unit2.h"
 
 #include "sound/SoundService.h"
+#include "system/ProgramPaths.h"
+#include "system/SettingsFile.h"
+#include "widgets/SpinEdit.h"
+
+#include "TempDirectory.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -77,6 +84,36 @@ private Q_SLOTS:
         QCOMPARE(service.count, 1);
         makePutOffForms();
         QCOMPARE(made, 1);
+    }
+
+    // The settings dialog's controls, as the program puts them off: made after the first frame,
+    // once, with the settings the dialog read before it.
+    void settingsControlsPutOffAreMadeOnceAfterTheFirstFrame()
+    {
+        PreparedCount service;
+        const TempDirectory dir;
+        setProgramDirectoryForTesting(dir.path());
+        dir.write("vetrink.ini", "[Settings]\r\nLines=4\r\nCase=0\r\n");
+        {
+            TSettings settings(nullptr, TSettings::Controls::Later);
+            TStartup::putOffForms([&settings] { settings.makeControls(); });
+            QWidget window;
+            TStartup::readyForTheFirstKey(window);
+            QCoreApplication::processEvents();
+            QVERIFY(!settings.hasControls());
+            QCOMPARE(settings.lineCount(), 4);
+
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(settings.hasControls());
+            QCOMPARE(settings.TextLines->value(), 4);
+            QVERIFY(settings.Male->isChecked());
+            makePutOffForms();
+            settings.show();
+            QCOMPARE(settings.findChildren<TSpinEdit*>().size(), 1);
+        }
+        QCOMPARE(readSettings(dir.path() / "vetrink.ini"), (SettingsPair{4, false}));
+        setProgramDirectoryForTesting({});
     }
 
     void windowGoneBeforeItsFirstFrameLeavesNothingBehind()
