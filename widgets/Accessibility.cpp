@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -752,9 +753,16 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
+// Drops the interface that Qt made for `object` before our factory was asked, so that the next
+// query makes ours.
+void dropQtsInterface(QObject* object)
+{
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(object);
+    if (current && !dynamic_cast<OwnInterface*>(current))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+}
 
-void installAccessibleFactory()
+void installFactoryOnce()
 {
     static const bool installed = [] {
         QAccessible::installFactory(createInterface);
@@ -763,12 +771,48 @@ void installAccessibleFactory()
     (void)installed;
 }
 
+// A screen reader that turns accessibility on after the windows were made: our factory comes in
+// then, and every interface Qt made until then (it makes one for a widget at each change it would
+// tell a reader of, active or not) is dropped, so that the reader's first questions get ours.
+class ScreenReaderArrival : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        installFactoryOnce();
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget* widget : widgets) {
+            dropQtsInterface(widget);
+            const QList<QAction*> actions = widget->actions();
+            for (QAction* action : actions)
+                dropQtsInterface(action);
+        }
+    }
+};
+
+} // namespace
+
+void installAccessibleFactory()
+{
+    static const bool watching = [] {
+        static ScreenReaderArrival arrival;
+        QAccessible::installActivationObserver(&arrival);
+        return true;
+    }();
+    (void)watching;
+    // Without a screen reader no interface of ours is asked for, and the factory would only be
+    // asked in vain at each of Qt's own.
+    if (QAccessible::isActive())
+        installFactoryOnce();
+}
+
 void renewAccessibleInterface(QWidget* widget)
 {
     installAccessibleFactory();
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
-    if (current && !dynamic_cast<OwnInterface*>(current))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    // Without a screen reader nothing is renewed: one that comes later renews every widget.
+    if (QAccessible::isActive())
+        dropQtsInterface(widget);
 }
 
 void renewForScreenReaders(QWidget* window)

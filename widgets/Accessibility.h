@@ -51,16 +51,19 @@ protected:
     virtual QString shownValue() const = 0;
 };
 
-// Installs the factory of our accessible interfaces. Qt asks the factory installed last first, so
-// it must be installed after the application object, whose own factory it stands before; every
-// function here and our widgets' constructors install it. Installing it again does nothing. A
-// widget with an interface of its own installs its factory after this one, so that it is asked
-// first.
+// Installs the factory of our accessible interfaces once a screen reader has turned accessibility
+// on: at once if it has, or else as it does. Qt asks the factory installed last first, so it must
+// be installed after the application object, whose own factory it stands before; every function
+// here and our widgets' constructors install it. Installing it again does nothing. A widget with
+// an interface of its own installs its factory too, for a class name that ours never answers.
+// When a reader turns accessibility on later, the interfaces Qt made until then for every widget
+// and menu command are dropped, so that the next query makes ours.
 void installAccessibleFactory();
 
 // Makes sure `widget` has the interface our factory gives it now: an interface that Qt made
 // earlier (any accessibility event sent for a widget makes one, even while it is being
-// constructed) is dropped, so the next query makes ours.
+// constructed) is dropped, so the next query makes ours. Without a screen reader it does nothing:
+// one that comes later has every widget renewed.
 void renewAccessibleInterface(QWidget* widget);
 
 // Has screen readers learn `window` and its controls anew, for a window that is being shown: a
