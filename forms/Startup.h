@@ -9,7 +9,8 @@ class TApplication;
 class QWidget;
 
 // The order of the program's start: the forms of the first frame are made in the forms' font,
-// and what the first frame does not need (two dialogs, the sound device) waits until it is drawn.
+// and what the first frame does not need (the dialogs' controls, the sound device) waits until it
+// is drawn.
 // docs/performance.md tells why each step is where it is.
 class TStartup {
 public:
