@@ -52,7 +52,8 @@ public:
     // Makes the controls with the settings read from the file, once; showing the dialog makes them
     // first.
     void makeControls();
-    bool hasControls() const { return TextLines != nullptr; }
+    // Made last, so the controls are all there once it is.
+    bool hasControls() const { return Male != nullptr; }
     // The settings as they are now: the controls' values, or the pair read before they are made.
     std::int32_t lineCount() const;
     bool isLowerCaseChosen() const;

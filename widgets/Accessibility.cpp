@@ -762,25 +762,16 @@ void dropQtsInterface(QObject* object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
 }
 
-void installFactoryOnce()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(createInterface);
-        return true;
-    }();
-    (void)installed;
-}
-
-// A screen reader that turns accessibility on after the windows were made: our factory comes in
-// then, and every interface Qt made until then (it makes one for a widget at each change it would
-// tell a reader of, active or not) is dropped, so that the reader's first questions get ours.
+// A screen reader that turns accessibility on after the windows were made: every interface Qt made
+// until then (it makes one for a widget at each change it would tell a reader of, active or not,
+// also before a widget is marked for ours) is dropped, so that the reader's first questions get
+// ours.
 class ScreenReaderArrival : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
         if (!active)
             return;
-        installFactoryOnce();
         const QWidgetList widgets = QApplication::allWidgets();
         for (QWidget* widget : widgets) {
             dropQtsInterface(widget);
@@ -795,16 +786,13 @@ public:
 
 void installAccessibleFactory()
 {
-    static const bool watching = [] {
+    static const bool installed = [] {
+        QAccessible::installFactory(createInterface);
         static ScreenReaderArrival arrival;
         QAccessible::installActivationObserver(&arrival);
         return true;
     }();
-    (void)watching;
-    // Without a screen reader no interface of ours is asked for, and the factory would only be
-    // asked in vain at each of Qt's own.
-    if (QAccessible::isActive())
-        installFactoryOnce();
+    (void)installed;
 }
 
 void renewAccessibleInterface(QWidget* widget)
@@ -841,15 +829,18 @@ void tieCaption(QLabel* caption, QWidget* control)
 {
     installAccessibleFactory();
     caption->setBuddy(control);
+    // Marked before it is named: the interface Qt makes as the name changes is then ours already.
+    auto* figure = qobject_cast<QLabel*>(control);
+    if (figure && figure->metaObject() != &QLabel::staticMetaObject)
+        figure = nullptr;
+    if (figure)
+        figure->setProperty(kFigure, true);
     const QString name = captionName(caption->text());
     control->setAccessibleName(name);
     if (QWidget* proxy = control->focusProxy())
         proxy->setAccessibleName(name);
-    if (auto* figure = qobject_cast<QLabel*>(control);
-        figure && figure->metaObject() == &QLabel::staticMetaObject) {
-        figure->setProperty(kFigure, true);
+    if (figure)
         renewAccessibleInterface(figure);
-    }
 }
 
 void setFigureText(QLabel* label, const QString& text)

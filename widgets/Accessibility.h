@@ -51,13 +51,12 @@ protected:
     virtual QString shownValue() const = 0;
 };
 
-// Installs the factory of our accessible interfaces once a screen reader has turned accessibility
-// on: at once if it has, or else as it does. Qt asks the factory installed last first, so it must
-// be installed after the application object, whose own factory it stands before; every function
-// here and our widgets' constructors install it. Installing it again does nothing. A widget with
-// an interface of its own installs its factory too, for a class name that ours never answers.
-// When a reader turns accessibility on later, the interfaces Qt made until then for every widget
-// and menu command are dropped, so that the next query makes ours.
+// Installs the factory of our accessible interfaces. Qt asks the factory installed last first, so
+// it must be installed after the application object, whose own factory it stands before; every
+// function here and our widgets' constructors install it. Installing it again does nothing. A
+// widget with an interface of its own installs its factory after this one, so that it is asked
+// first. When a screen reader turns accessibility on later, the interfaces Qt made until then for
+// every widget and menu command are dropped, so that the next query makes ours.
 void installAccessibleFactory();
 
 // Makes sure `widget` has the interface our factory gives it now: an interface that Qt made
