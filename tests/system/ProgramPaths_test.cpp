@@ -56,12 +56,15 @@ std::string run(const fs::path& workingDirectory, const fs::path& program, const
     return output;
 }
 
+// The settings file beside the program, in every build (the build's own choice is the next tests').
 TEST(ProgramPaths, IsTheDirectoryOfThisProgram)
 {
     setProgramDirectoryForTesting({});
+    setSettingsPlaceForTesting(SettingsPlace::BesideProgram);
     const std::string expected = directoryWithSlash(fs::canonical("/proc/self/exe"));
     EXPECT_EQ(programDirectory().toStdString(), expected);
     EXPECT_EQ(settingsFilePath().toStdString(), expected + "vetrink.ini");
+    setSettingsPlaceForTesting(std::nullopt);
 }
 
 struct ProbeRow {

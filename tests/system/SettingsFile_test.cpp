@@ -4,6 +4,7 @@
 #include "system/SettingsFile.h"
 
 #include "core/IoError.h"
+#include "system/ProgramPaths.h"
 
 #include "TempDirectory.h"
 
@@ -105,9 +106,18 @@ TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
     EXPECT_EQ(readBytes(path), kLaterHand);
 }
 
+// The settings file beside the program, whose folder a save never makes: in a build that keeps
+// it in the user's configuration folder (VETRINK_USER_SETTINGS) the save makes a missing folder,
+// and no save could fail for want of one.
+struct BesideProgram {
+    BesideProgram() { setSettingsPlaceForTesting(SettingsPlace::BesideProgram); }
+    ~BesideProgram() { setSettingsPlaceForTesting(std::nullopt); }
+};
+
 // A save that failed shows its error once; trying again at exit would show a second.
 TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
 {
+    const BesideProgram place;
     TempDirectory dir;
     const std::string folder = (dir.path() / "not yet").string();
     const std::string path = folder + "/vetrink.ini";
@@ -144,6 +154,7 @@ class ExitTest : public testing::TestWithParam<ExitRow> { };
 TEST_P(ExitTest, ExitMakesTheSaveStillDue)
 {
     const ExitRow& row = GetParam();
+    const BesideProgram place;
     TempDirectory dir;
     const std::string path = row.folderMissing ? (dir.path() / "gone/vetrink.ini").string()
                                                : (dir.path() / "vetrink.ini").string();
