@@ -412,20 +412,17 @@ Program::~Program()
     stop(m_pid);
 }
 
-std::optional<double> Program::waitEndCpuMilliseconds(std::chrono::milliseconds limit)
+double Program::endCpuMilliseconds()
 {
-    const auto deadline = Clock::now() + limit;
-    while (m_pid > 0 && Clock::now() < deadline) {
-        rusage usage{};
-        if (wait4(m_pid, nullptr, WNOHANG, &usage) == m_pid) {
-            m_pid = -1;
-            const auto milliseconds
-                = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-            return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::nullopt;
+    if (m_pid <= 0)
+        fail("the program has ended already");
+    kill(m_pid, SIGKILL);
+    rusage usage{};
+    if (wait4(m_pid, nullptr, 0, &usage) != m_pid)
+        fail("wait4 failed");
+    m_pid = -1;
+    const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
 bool Program::running() const

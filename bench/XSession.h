@@ -117,9 +117,9 @@ public:
     long cpuTicks() const;
     // Voluntary context switches of each thread the program has now, by thread id.
     std::map<int, long> voluntarySwitches() const;
-    // Waits for the program to end by itself (`limit` at most) and gives the processor time it
-    // took in all, user and system, in milliseconds; nothing where it did not end in time.
-    std::optional<double> waitEndCpuMilliseconds(std::chrono::milliseconds limit);
+    // Ends the program at once (SIGKILL, so that it does no work of ending) and gives the
+    // processor time it took in all its threads, user and system, in milliseconds (wait4).
+    double endCpuMilliseconds();
 
 private:
     pid_t m_pid = -1;

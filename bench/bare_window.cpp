@@ -3,7 +3,6 @@
 // timer) and nothing else: no icon, no dialogs, no word list, no sound, the default fonts. It
 // stands where the main window stands, in the middle of the screen: a window under the pointer
 // loads the cursor of the control beneath it before its first frame.
-// With VETRINK_TRACE_STARTUP=exit it ends as soon as its first frame is sent, as Vetrink does.
 // Built as bare_window_fonts (BARE_WINDOW_FORM_FONTS), it draws its controls in the faces and sizes
 // the main window draws its own in, each of which costs Qt a font engine of its own.
 #include <QAction>
@@ -47,22 +46,6 @@ void setFormFont(QWidget* widget, const char* family, int pixels, bool bold,
     if (kFormFonts)
         widget->setFont(formFont(family, pixels, bold, hinting));
 }
-
-// Ends the program once the first paint it sees has been sent to the display.
-class EndAfterFirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            QTimer::singleShot(0, [] { std::_Exit(EXIT_SUCCESS); });
-        }
-        return false;
-    }
-
-private:
-    bool m_painted = false;
-};
 
 } // namespace
 
@@ -119,9 +102,6 @@ int main(int argc, char** argv)
     QRect placed = window.rect();
     placed.moveCenter(window.screen()->availableGeometry().center());
     window.move(placed.topLeft());
-    EndAfterFirstPaint end;
-    if (qEnvironmentVariable("VETRINK_TRACE_STARTUP") == u"exit")
-        application.installEventFilter(&end);
     window.show();
     return application.exec();
 }

@@ -5,9 +5,9 @@
 // doing then) and the resident memory of each, read half a second after the first frame.
 // A third program, the bare window in the main window's faces and sizes (bare_window_fonts),
 // tells what of the difference is the fonts of the form, and Vetrink is compared with it too.
-// Each program is then started once more in the round with VETRINK_TRACE_STARTUP=exit, and ends
-// as soon as its first frame is sent: the processor time it took in all its threads, user and
-// system, is the start's own work, which one processor cannot hide behind another.
+// Each program is then started once more in the round and killed as soon as the server sees its
+// first frame: the processor time it took until then in all its threads, user and system (wait4),
+// is the start's own work, which one processor cannot hide behind another.
 //
 //   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
 //
@@ -33,7 +33,7 @@ struct Sample {
     double firstFrame = 0;
     double rssMegabytes = 0;
     double hwmMegabytes = 0;
-    double cpuToFrame = 0; // the processor time of a start that ends once its first frame is sent
+    double cpuToFrame = 0; // the processor time of a start killed at its first frame
 };
 
 Sample runOnce(
@@ -55,11 +55,10 @@ Sample runOnce(
     sample.hwmMegabytes = program.statusKilobytes("VmHWM") / 1024.0;
 
     server.drain();
-    Program measured(server, path, directory, {"VETRINK_TRACE_STARTUP=exit"}, bus);
-    const std::optional<double> cpu = measured.waitEndCpuMilliseconds(std::chrono::seconds(20));
-    if (!cpu)
-        throw std::runtime_error(path + " did not end after its first frame within 20 s");
-    sample.cpuToFrame = *cpu;
+    Program measured(server, path, directory, {}, bus);
+    if (!waitFirstFrame(server, measured, std::chrono::seconds(20)))
+        throw std::runtime_error(path + " drew nothing within 20 s");
+    sample.cpuToFrame = measured.endCpuMilliseconds();
     return sample;
 }
 

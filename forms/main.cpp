@@ -45,21 +45,17 @@ template <class Form> void destroyForm(Form*& form)
 
 int main(int argc, char** argv)
 {
-    // First of all: the start reads what it can ahead (forms/Startup.h).
-    TStartup startup;
     TApplication application(argc, argv);
-    startup.applicationMade(application);
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral(VETRINK_FILE_VERSION));
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
 
+    TStartup startup;
     startup.beginForms();
     createForm(MainWnd);
-    startup.mark("MainWnd");
     // The dialogs belong to the main window, so that the desktop keeps each one above it.
     createForm(Settings, MainWnd);
-    startup.mark("Settings");
     if (!MainWnd)
         return EXIT_FAILURE;
     // Not in the first frame: made after it, or when the main window first wants one.

@@ -1,4 +1,4 @@
-// Choosing and fitting the forms' fonts, the form font scope and the font configuration reader.
+// Choosing and fitting the forms' fonts, and the form font scope.
 
 #include "widgets/Fonts.h"
 
@@ -13,10 +13,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
-
-#include <fontconfig/fontconfig.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -353,37 +349,4 @@ TFormFontScope::TFormFontScope(const QFont& font)
 TFormFontScope::~TFormFontScope()
 {
     QApplication::setFont(m_saved);
-}
-
-void moveOffProcessor(int cpu)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0
-        || !CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2)
-        return;
-    CPU_CLR(cpu, &allowed);
-    ::sched_setaffinity(0, sizeof allowed, &allowed);
-}
-
-TFontConfigurationReader::TFontConfigurationReader()
-    : m_reader([maker = ::sched_getcpu()] {
-        ::pthread_setname_np(::pthread_self(), "vetrink-fonts");
-        // Left on the program's processor, the two threads would only take turns on it.
-        moveOffProcessor(maker);
-        // What it reads stays fontconfig's own, for Qt to take up; a failure leaves Qt to try
-        // again itself.
-        FcInit();
-    })
-{ }
-
-TFontConfigurationReader::~TFontConfigurationReader()
-{
-    wait();
-}
-
-void TFontConfigurationReader::wait()
-{
-    if (m_reader.joinable())
-        m_reader.join();
 }

@@ -1,11 +1,9 @@
-// The fonts of the forms: Windows faces with Debian stand-ins, a size at which a whole line fits
-// a box, and reading the font configuration ahead on a thread of its own.
+// The fonts of the forms: Windows faces with Debian stand-ins, and a size at which a whole line
+// fits a box.
 
 #pragma once
 
 #include <QFont>
-
-#include <thread>
 
 class QLineEdit;
 
@@ -45,30 +43,4 @@ public:
 
 private:
     QFont m_saved;
-};
-
-// Moves the calling thread off processor `cpu` (numbered as sched_getcpu() numbers them) for the
-// rest of its life, where the process may run on others; otherwise it changes nothing. The
-// scheduler may leave a new thread on the processor of the thread that made it, and the two then
-// take turns on it, each waiting in the run queue while the other runs, instead of running side by
-// side.
-void moveOffProcessor(int cpu);
-
-// Reads the system's font configuration on a thread of its own from the moment it is made, while
-// the program connects to its display: reading it (a hundred configuration files and the font
-// caches) takes longer than anything else before the first font, and Qt would otherwise read it at
-// the first font, on the program's own thread. wait() returns once it is read; the first font
-// must not be asked for before then, or Qt reads it a second time.
-// The reader moves off the processor of the thread that makes it.
-class TFontConfigurationReader {
-public:
-    TFontConfigurationReader();
-    ~TFontConfigurationReader();
-    TFontConfigurationReader(const TFontConfigurationReader&) = delete;
-    TFontConfigurationReader& operator=(const TFontConfigurationReader&) = delete;
-
-    void wait();
-
-private:
-    std::thread m_reader;
 };

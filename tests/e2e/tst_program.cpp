@@ -121,9 +121,7 @@ private Q_SLOTS:
         QVERIFY(dir.prepare(kOneWordList, kSettingsBefore));
 
         RealProgram vetrink;
-        QProcessEnvironment env = m_x.environment();
-        env.insert(QStringLiteral("VETRINK_TRACE_STARTUP"), QStringLiteral("1"));
-        QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
+        QVERIFY(vetrink.startIn(dir.path(), dir.program(), m_x.environment()));
 
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
         QVERIFY(!main.isEmpty());
@@ -160,18 +158,12 @@ private Q_SLOTS:
         QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
-        const QString trace = QString::fromUtf8(vetrink.readAllStandardOutput()).trimmed();
-        qInfo("%s", qPrintable(trace));
-        QVERIFY(trace.contains(QLatin1String("first paint after")));
-
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }
 
-    // What the first key would wait for is done once the main window has drawn its first frame
-    // (and, for the compose table, has the keyboard focus), before any key: the sound device is
-    // open and Qt's compose input context has its table (it tells so in its debug output). A
-    // wrong key as the very first key then sounds.
-    void soundDeviceAndComposeTableAreReadyBeforeTheFirstKey()
+    // What the first key would wait for is done once the main window has drawn its first frame,
+    // before any key: the sound device is open. A wrong key as the very first key then sounds.
+    void soundDeviceIsReadyBeforeTheFirstKey()
     {
         ProgramFolder dir;
         QVERIFY(dir.isValid());
@@ -182,7 +174,6 @@ private Q_SLOTS:
             QStringLiteral(VETRINK_TEST_DATA_DIR "/alsa/asound.conf"));
         env.insert(
             QStringLiteral("VETRINK_ALSA_DEVICE"), QStringLiteral("vetrink_file:FILE=") + samples);
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.xkb.compose.debug=true"));
         RealProgram vetrink;
         QVERIFY(vetrink.startIn(dir.path(), dir.program(), env));
         const QString main = m_x.windowByTitle(QStringLiteral("Vetrink"));
@@ -190,10 +181,6 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(samples), "the device was not opened", kWait);
         // Without a window manager the window has the keyboard focus only once it is given it.
         m_x.focus(main);
-        QByteArray log;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (log += vetrink.readAllStandardError()).contains("detected locale"),
-            "the compose table was not loaded", kWait);
         QCOMPARE(QFileInfo(samples).size(), 0);
 
         m_x.type(QStringLiteral("#"));

@@ -80,6 +80,8 @@ public:
         writeWordList(bytes);
         createForms();
         MainWnd->show();
+        // Where no window manager gives it the keyboard (X in a test's own server), it asks.
+        MainWnd->activateWindow();
         return wait == Wait::Active ? QTest::qWaitForWindowActive(MainWnd)
                                     : QTest::qWaitForWindowExposed(MainWnd);
     }

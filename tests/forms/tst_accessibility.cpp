@@ -2,6 +2,7 @@
 // AT-SPI bridge reads: names, roles, texts, values, states, relations, reading order, actions, and
 // the events sent when something changes (caught by an update handler).
 
+#include "AccessibilityOn.h"
 #include "MainWindowFixture.h"
 
 #include "components/UrlLabel.h"
@@ -19,9 +20,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <memory>
 #include <string>
@@ -148,13 +146,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Accessibility is on (AccessibilityOn): only then are events sent, here to the handler.
         QAccessible::installUpdateHandler(recordEvent);
-        // As if a screen reader had switched accessibility on: only then are events sent, here to
-        // the handler. Qt has no public call for it, so its own tests do the same.
-        QPlatformAccessibility* platform
-            = QGuiApplicationPrivate::platformIntegration()->accessibility();
-        QVERIFY(platform);
-        platform->setActive(true);
         QVERIFY(QAccessible::isActive());
     }
 
@@ -686,5 +679,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+int main(int argc, char** argv)
+{
+    return AccessibilityOn::exec<TestAccessibility>(argc, argv);
+}
 #include "tst_accessibility.moc"

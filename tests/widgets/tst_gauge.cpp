@@ -2,14 +2,13 @@
 
 #include "widgets/Accessibility.h"
 
+#include "AccessibilityOn.h"
+
 #include <QAccessible>
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 namespace {
 
@@ -63,11 +62,7 @@ private Q_SLOTS:
 void TestGauge::initTestCase()
 {
     QAccessible::installUpdateHandler(recordValueChange);
-    // As if a screen reader had switched accessibility on; Qt has no public call for it.
-    QPlatformAccessibility* platform
-        = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform);
-    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
 }
 
 void TestGauge::readsAsAProgressBar_data()
@@ -254,5 +249,8 @@ void TestGauge::otherColoursInvertTheText()
     QCOMPARE(ground.keys(), (QList<QRgb>{0x0000FF, 0xFFFF00})); // yellow on blue
 }
 
-QTEST_MAIN(TestGauge)
+int main(int argc, char** argv)
+{
+    return AccessibilityOn::exec<TestGauge>(argc, argv);
+}
 #include "tst_gauge.moc"

@@ -19,8 +19,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <QtGui/private/qguiapplication_p.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -187,8 +185,9 @@ private Q_SLOTS:
         QCOMPARE(caught.text(), QByteArray("Unable to write to /tmp/x/vetrink.ini.\n"));
     }
 
-    // Qt's own side of the session manager's save request (what the X11 plugin calls when the
-    // session manager asks): the answer asks for no restart and shows nothing.
+    // The session manager's requests as the application sends them (the X11 plugin sends them
+    // when the session manager asks), to the session manager object that it owns: the answer
+    // asks for no restart and shows nothing.
     void theSessionManagersRequestsAreAnsweredWithoutAWindow()
     {
         int boxes = 0;
@@ -201,16 +200,15 @@ private Q_SLOTS:
             ++dialogs;
             return 0;
         });
-        QGuiApplicationPrivate* app = QGuiApplicationPrivate::instance();
-        QVERIFY(app && app->session_manager);
-        QSessionManager& manager = *app->session_manager;
+        auto* manager = application()->findChild<QSessionManager*>();
+        QVERIFY(manager);
 
-        manager.setRestartHint(QSessionManager::RestartIfRunning);
-        app->commitData();
-        QCOMPARE(manager.restartHint(), QSessionManager::RestartNever);
-        manager.setRestartHint(QSessionManager::RestartIfRunning);
-        app->saveState();
-        QCOMPARE(manager.restartHint(), QSessionManager::RestartNever);
+        manager->setRestartHint(QSessionManager::RestartIfRunning);
+        Q_EMIT application()->commitDataRequest(*manager);
+        QCOMPARE(manager->restartHint(), QSessionManager::RestartNever);
+        manager->setRestartHint(QSessionManager::RestartIfRunning);
+        Q_EMIT application()->saveStateRequest(*manager);
+        QCOMPARE(manager->restartHint(), QSessionManager::RestartNever);
         QCOMPARE(boxes, 0);
         QCOMPARE(dialogs, 0);
         QVERIFY(!QApplication::activeModalWidget());
