@@ -3,6 +3,7 @@
 #include "components/UrlLabel.h"
 
 #include "system/AddressOpener.h"
+#include "widgets/Colours.h"
 #include "widgets/Fonts.h"
 
 #include <QAccessible>
@@ -226,17 +227,13 @@ void TkivUrlLabel::updateHint()
         setToolTip(QString::fromStdString(FullURL()));
 }
 
-TColor TkivUrlLabel::fontColor() const
-{
-    const QColor color = palette().color(QPalette::WindowText);
-    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8
-        | static_cast<TColor>(color.blue()) << 16;
-}
-
 void TkivUrlLabel::setFontColor(TColor color)
 {
+    FFontColor = color;
+    // Navy and blue read on a light dialog but hardly on a dark one: there they are made lighter.
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, toQColor(color));
+    colours.setColor(
+        QPalette::WindowText, readableOn(toQColor(color), colours.color(QPalette::Window)));
     setPalette(colours);
 }
 

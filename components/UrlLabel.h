@@ -102,8 +102,9 @@ public:
     const TNotifyEvent& OnMouseLeave() const { return FOnMouseLeave; }
     void setOnMouseLeave(TNotifyEvent handler) { FOnMouseLeave = std::move(handler); }
 
-    // The colour the text is painted in, as 0x00BBGGRR.
-    TColor fontColor() const;
+    // The font's colour, as 0x00BBGGRR. The text is painted in it where it reads on the ground
+    // behind the label, and otherwise in the same hue made lighter or darker (widgets/Colours.h).
+    TColor fontColor() const { return FFontColor; }
     void setFontColor(TColor color);
 
 protected:
@@ -125,6 +126,7 @@ private:
     std::string FMailBody;
     std::string FMailSubject;
     std::string FURL;
+    TColor FFontColor = clNavy;
     TColor FActiveColor = clBlue;
     TColor FInactiveColor = clNavy;
     TNotifyEvent FOnMouseEnter;

@@ -15,6 +15,7 @@
 #include "system/Cp1250.h"
 #include "system/KeyCodes.h"
 #include "widgets/Accessibility.h"
+#include "widgets/Colours.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
 #include "widgets/Gauge.h"
@@ -47,8 +48,11 @@ using Kind = TMainWnd::Kind;
 constexpr unsigned kLeftTop = TMainWnd::AnchorLeft | TMainWnd::AnchorTop;
 constexpr unsigned kLeftTopRight = kLeftTop | TMainWnd::AnchorRight;
 constexpr unsigned kTopRight = TMainWnd::AnchorTop | TMainWnd::AnchorRight;
-constexpr QRgb kWindowText = 0x000000;
 constexpr QRgb kGray = 0x808080;
+// The desktop's colours that the form names (see TMainWnd::Place).
+constexpr std::optional<QRgb> clWindowText;
+constexpr std::optional<QRgb> clWindow;
+constexpr std::optional<QRgb> clBtnFace;
 
 // The longest template line the line generator makes; both boxes show one whole.
 constexpr int kLongestLine = 40;
@@ -65,21 +69,21 @@ constexpr char kTypingRight[] = "Bez chyby";
 // clang-format off
 constexpr std::array<TMainWnd::Place, 7> kPlaces{{
     // name          kind         left top  width height caption
-    //   font family      px  bold  colour       background        anchors        auto   r/o    right
+    //   font family      px  bold  colour        background        anchors        auto   r/o    right
     {"Predloha",    Kind::Edit,   8,  40, 646, 39, kPlaceholder,
-        "Courier New",    27, true, kWindowText, TMainWnd::kYellow, kLeftTopRight, false, true,  false},
+        "Courier New",    27, true,  clWindowText, TMainWnd::kYellow, kLeftTopRight, false, true,  false},
     {"Text",        Kind::Edit,   8,  88, 646, 39, "",
-        "Courier New",    27, true, kWindowText, TMainWnd::kWindow, kLeftTopRight, false, false, false},
+        "Courier New",    27, true,  clWindowText, clWindow,          kLeftTopRight, false, false, false},
     {"Label1",      Kind::Label, 520,  8, 104, 13, "Úderov za minútu:",
-        nullptr,          11, true, kWindowText, 0,                 kTopRight,     true,  false, false},
+        nullptr,          11, true,  clWindowText, clBtnFace,         kTopRight,     true,  false, false},
     {"SpM",         Kind::Label, 632,  8,   6, 13, "0",
-        nullptr,          11, false, kWindowText, 0,                kTopRight,     true,  false, false},
+        nullptr,          11, false, clWindowText, clBtnFace,         kTopRight,     true,  false, false},
     {"Correctness", Kind::Gauge,  72,  8, 177, 17, "",
-        "MS Sans Serif",  11, false, kWindowText, 0xFFFFFF,         kLeftTop,      false, false, false},
+        "MS Sans Serif",  11, false, clWindowText, 0xFFFFFF,          kLeftTop,      false, false, false},
     {"Label2",      Kind::Label,   8, 10,  55, 13, "Presnosť:",
-        nullptr,          11, true, kWindowText, 0,                 kLeftTop,      true,  false, false},
+        nullptr,          11, true,  clWindowText, clBtnFace,         kLeftTop,      true,  false, false},
     {"vetrink",     Kind::Label,   8, 160, 649, 37, "Vetrink",
-        "MS Sans Serif",  32, true, kGray,       0,                 kLeftTopRight, false, false, true},
+        "MS Sans Serif",  32, true,  kGray,        clBtnFace,         kLeftTopRight, false, false, true},
 }};
 
 constexpr std::array<TMainWnd::MenuPlace, 8> kMenuPlaces{{
@@ -99,6 +103,36 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     QPalette palette = widget->palette();
     palette.setColor(role, QColor(color));
     widget->setPalette(palette);
+}
+
+// The typing box in the scheme's edit box colours (clWindow, clWindowText), also while it is
+// disabled: the finished line stays as readable as the line being typed.
+void showInWindowColours(QWidget* box)
+{
+    const QPalette scheme = QApplication::palette(box);
+    setColor(box, QPalette::Base, scheme.color(QPalette::Active, QPalette::Base).rgb());
+    setColor(box, QPalette::Text, scheme.color(QPalette::Active, QPalette::Text).rgb());
+}
+
+// A fixed ground, with the text colour that reads on it.
+void showOnFixedGround(QWidget* control, QPalette::ColorRole ink, QRgb ground)
+{
+    setColor(control, QPalette::Base, ground);
+    setColor(control, ink, textColourOn(QColor(ground)).rgb());
+}
+
+// The form's colours on a control: a fixed ground with the text that reads on it, a fixed text
+// colour, or the desktop's colours, which the control's own palette roles take from the scheme.
+void applyColours(QWidget* control, const TMainWnd::Place& place)
+{
+    const QPalette::ColorRole ink
+        = place.kind == Kind::Edit ? QPalette::Text : QPalette::WindowText;
+    if (place.background)
+        showOnFixedGround(control, ink, *place.background);
+    if (place.fontColor)
+        setColor(control, ink, *place.fontColor);
+    if (place.kind == Kind::Edit && !place.background)
+        showInWindowColours(control);
 }
 
 // Swallows what is left of the Alt key that opened a menu with Alt and a letter. A screen
@@ -191,10 +225,7 @@ template <class T> T* TMainWnd::addControl(QWidget* client, const char* name)
             font = fittedBoxFont(*control, font, kLongestLine);
         control->setFont(font);
     }
-    if (place.background != 0 || place.kind == Kind::Edit)
-        setColor(control, QPalette::Base, place.background);
-    setColor(
-        control, place.kind == Kind::Edit ? QPalette::Text : QPalette::WindowText, place.fontColor);
+    applyColours(control, place);
     if constexpr (std::is_same_v<T, QLineEdit>) {
         control->setText(QString::fromUtf8(place.caption));
     } else if constexpr (std::is_same_v<T, QLabel>) {
@@ -570,7 +601,7 @@ bool TMainWnd::isTypingBoxRed() const
 void TMainWnd::makeTypingBoxRed()
 {
     if (!isTypingBoxRed()) {
-        setColor(Text, QPalette::Base, kRed);
+        showOnFixedGround(Text, QPalette::Text, kRed);
         Text->setAccessibleDescription(QString::fromUtf8(kTypingError));
         announce(this, QString::fromUtf8(kTypingError));
     }
@@ -579,7 +610,7 @@ void TMainWnd::makeTypingBoxRed()
 void TMainWnd::makeTypingBoxNormal()
 {
     if (isTypingBoxRed()) {
-        setColor(Text, QPalette::Base, kWindow);
+        showInWindowColours(Text);
         Text->setAccessibleDescription(QString());
         announce(this, QString::fromUtf8(kTypingRight));
     }

@@ -46,8 +46,11 @@ public:
         const char* fontFamily; // null: the window's font
         int fontPixels;
         bool bold;
-        QRgb fontColor;
-        QRgb background; // 0: the control's own
+        // Colours: a fixed one, or none for the desktop's colour that the form names, which the
+        // scheme in use gives: clWindowText for the text, clWindow for an edit box's ground and the
+        // form's clBtnFace behind the others.
+        std::optional<QRgb> fontColor;
+        std::optional<QRgb> background;
         unsigned anchors;
         bool autoSize; // grows to the right with its text
         bool readOnly;
@@ -71,7 +74,6 @@ public:
     static constexpr QRgb kWatermarkColor = 0xA7A7A7;
     static constexpr QRgb kRed = 0xFF0000;
     static constexpr QRgb kYellow = 0xFFFF00;
-    static constexpr QRgb kWindow = 0xFFFFFF;
 
     explicit TMainWnd(QWidget* parent = nullptr);
     ~TMainWnd() override;

@@ -17,9 +17,8 @@ TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidt
     setWindowTitle(caption);
     setFixedSize(clientWidth, clientHeight);
     setFont(windowsFont("MS Sans Serif", 11));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
+    // The forms' clBtnFace is the scheme's Window colour, which a dialog takes by itself, and
+    // their clWindowText its WindowText: the pair each scheme makes to read on each other.
 }
 
 void TDialogForm::setVisible(bool visible)

@@ -4,6 +4,7 @@
 // measured from the X server's side: its place (xwininfo) and the frame that the window manager
 // reports around it (_NET_FRAME_EXTENTS).
 
+#include "Openbox.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -52,42 +53,6 @@ QList<int> propertyNumbers(const QString& xpropOutput)
     }
     return numbers;
 }
-
-// openbox on the given display, with a home of its own; it runs until the object goes.
-class Openbox {
-public:
-    [[nodiscard]] bool start(const QString& display)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_process.waitForStarted(kWait))
-            return false;
-        // Running once it names its window on the root window.
-        return QTest::qWaitFor(
-            [&] {
-                return xTool(display, QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"));
-            },
-            kWait);
-    }
-    ~Openbox()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kWait))
-            m_process.kill();
-        m_process.waitForFinished(kWait);
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
 
 // Where the window lies on the screen with its frame, as the X server and the window manager
 // tell it; a null rectangle when it cannot be told.

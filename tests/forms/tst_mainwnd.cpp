@@ -5,6 +5,7 @@
 #include "forms/Startup.h"
 #include "system/Cp1250.h"
 #include "system/KeyCodes.h"
+#include "widgets/Colours.h"
 #include "widgets/Fonts.h"
 #include "widgets/Gauge.h"
 #include "widgets/SpinEdit.h"
@@ -212,11 +213,15 @@ private Q_SLOTS:
         else
             QCOMPARE(control->font().pixelSize(), row->fontPixels);
         QCOMPARE(control->font().bold(), row->bold);
-        if (row->background != 0)
-            QCOMPARE(baseOf(control), QColor(row->background));
+        if (row->background)
+            QCOMPARE(baseOf(control), QColor(*row->background));
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             QCOMPARE(edit->isReadOnly(), row->readOnly);
-            QCOMPARE(edit->palette().color(QPalette::Text), QColor(row->fontColor));
+            // The desktop's text colour, or on a fixed ground the colour that reads on it.
+            const QColor text = row->fontColor ? QColor(*row->fontColor)
+                : row->background              ? textColourOn(QColor(*row->background))
+                                               : QApplication::palette(edit).color(QPalette::Text);
+            QCOMPARE(edit->palette().color(QPalette::Text), text);
         }
         if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), QString::fromUtf8(row->caption));
