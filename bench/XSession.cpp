@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -84,6 +85,15 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 
 XServer::XServer()
 {
+    // The server takes the first free display itself, which is :0 on a machine whose desktop has
+    // not started yet; VETRINK_BENCH_DISPLAY=:N chooses one instead.
+    const char* chosen = std::getenv("VETRINK_BENCH_DISPLAY");
+    const std::string display = chosen ? chosen : "";
+    if (!display.empty()
+        && (display.size() < 2 || display[0] != ':'
+            || !std::all_of(
+                display.begin() + 1, display.end(), [](char c) { return c >= '0' && c <= '9'; })))
+        fail("VETRINK_BENCH_DISPLAY must be a display number such as :99, not " + display);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         fail("pipe failed");
@@ -92,16 +102,24 @@ XServer::XServer()
         close(pipeFds[0]);
         quietOutput();
         const std::string fd = std::to_string(pipeFds[1]);
-        // A black root: a window mapped and not drawn into yet shows black (see painted()).
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-br",
-            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        // A black root: a window mapped and not drawn into yet shows black (see painted()). With
+        // a display named, the server still writes its number to -displayfd once it is ready.
+        std::vector<const char*> arguments{"Xvfb"};
+        if (!display.empty())
+            arguments.push_back(display.c_str());
+        for (const char* argument : {"-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                 "-br", "-nolisten", "tcp", "-noreset"})
+            arguments.push_back(argument);
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(pipeFds[1]);
     const std::string number = readLine(pipeFds[0], std::chrono::seconds(20));
     close(pipeFds[0]);
     if (number.empty())
-        fail("Xvfb gave no display (is it installed?)");
+        fail(display.empty() ? "Xvfb gave no display (is it installed?)"
+                             : "Xvfb did not start on " + display + " (is it taken?)");
     m_display = ":" + number;
 
     m_connection = xcb_connect(m_display.c_str(), nullptr);

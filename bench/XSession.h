@@ -19,8 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to);
 
-// A private Xvfb on a display it picks itself (-displayfd), with no window manager; the
-// connection watches every top-level window that appears and the damage done to it.
+// A private Xvfb on a display it picks itself (-displayfd) or VETRINK_BENCH_DISPLAY names, with
+// no window manager; the connection watches every top-level window that appears and the damage
+// done to it.
 class XServer {
 public:
     XServer();

@@ -2,4 +2,4 @@
 # the program built and exits with 77 (skipped) when Xvfb, xdotool, xprop, xwininfo or openbox is
 # missing.
 add_dependencies(tst_centring vetrink)
-set_tests_properties(tst_centring PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(tst_centring PROPERTIES TIMEOUT 120)

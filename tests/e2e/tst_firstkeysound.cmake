@@ -2,4 +2,4 @@
 # program built and exits with 77 (skipped) when Xvfb or xdotool is missing.
 add_dependencies(tst_firstkeysound vetrink)
 target_compile_definitions(tst_firstkeysound PRIVATE VETRINK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-set_tests_properties(tst_firstkeysound PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(tst_firstkeysound PROPERTIES TIMEOUT 120)

@@ -2,4 +2,4 @@
 # when the X server, the window manager, the buses, the typist, speech-dispatcher or Orca are
 # missing, or when Orca does not start (as when another Orca runs as the same user).
 add_dependencies(tst_orca vetrink)
-set_tests_properties(tst_orca PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RUN_SERIAL TRUE)
+set_tests_properties(tst_orca PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)

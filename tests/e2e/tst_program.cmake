@@ -3,4 +3,4 @@
 add_dependencies(tst_program vetrink)
 pkg_check_modules(VETRINK_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(tst_program PRIVATE PkgConfig::VETRINK_XCB)
-set_tests_properties(tst_program PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+set_tests_properties(tst_program PROPERTIES TIMEOUT 180)

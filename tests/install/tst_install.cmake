@@ -6,4 +6,4 @@ target_compile_definitions(tst_install PRIVATE
     VETRINK_CMAKE="${CMAKE_COMMAND}"
     VETRINK_BUILD_DIR="${CMAKE_BINARY_DIR}"
     VETRINK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-set_tests_properties(tst_install PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+set_tests_properties(tst_install PROPERTIES TIMEOUT 180)

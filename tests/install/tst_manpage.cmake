@@ -1,4 +1,3 @@
 # Shows the manual pages of the source tree with man and checks them with mandoc; exits with 77
 # (skipped) when one of the tools is missing.
 target_compile_definitions(tst_manpage PRIVATE VETRINK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-set_tests_properties(tst_manpage PROPERTIES SKIP_RETURN_CODE 77)
