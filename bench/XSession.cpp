@@ -94,33 +94,11 @@ XServer::XServer()
             || !std::all_of(
                 display.begin() + 1, display.end(), [](char c) { return c >= '0' && c <= '9'; })))
         fail("VETRINK_BENCH_DISPLAY must be a display number such as :99, not " + display);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        fail("pipe failed");
-    m_server = fork();
-    if (m_server == 0) {
-        close(pipeFds[0]);
-        quietOutput();
-        const std::string fd = std::to_string(pipeFds[1]);
-        // A black root: a window mapped and not drawn into yet shows black (see painted()). With
-        // a display named, the server still writes its number to -displayfd once it is ready.
-        std::vector<const char*> arguments{"Xvfb"};
-        if (!display.empty())
-            arguments.push_back(display.c_str());
-        for (const char* argument : {"-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                 "-br", "-nolisten", "tcp", "-noreset"})
-            arguments.push_back(argument);
-        arguments.push_back(nullptr);
-        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    const std::string number = readLine(pipeFds[0], std::chrono::seconds(20));
-    close(pipeFds[0]);
-    if (number.empty())
-        fail(display.empty() ? "Xvfb gave no display (is it installed?)"
-                             : "Xvfb did not start on " + display + " (is it taken?)");
-    m_display = ":" + number;
+    // A black root: a window mapped and not drawn into yet shows black (see painted()).
+    if (!m_server.start({.display = display, .screen = "1280x1024x24", .blackRoot = true},
+            std::chrono::seconds(20)))
+        fail(m_server.error());
+    m_display = m_server.display();
 
     m_connection = xcb_connect(m_display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection))
@@ -173,7 +151,7 @@ XServer::~XServer()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
-    stop(m_server);
+    m_server.stop();
 }
 
 void XServer::take(xcb_generic_event_t* event, Clock::time_point at)
@@ -386,7 +364,7 @@ SessionBus::~SessionBus()
 
 Program::Program(const XServer& server, const std::string& path,
     const std::string& workingDirectory, const std::vector<std::string>& environment,
-    const SessionBus* bus)
+    const SessionBus* bus, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> entries;
     const auto named = [](const std::string& entry, const std::string& other) {
@@ -410,7 +388,11 @@ Program::Program(const XServer& server, const std::string& path,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string file = path;
-    char* argv[] = {file.data(), nullptr};
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{file.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     m_started = Clock::now();
     m_pid = fork();
@@ -418,7 +400,7 @@ Program::Program(const XServer& server, const std::string& path,
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(126);
         quietOutput();
-        execve(file.c_str(), argv, envp.data());
+        execvpe(file.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (m_pid < 0)

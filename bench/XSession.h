@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XvfbProcess.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -68,7 +70,7 @@ public:
 private:
     void take(xcb_generic_event_t* event, Clock::time_point at);
 
-    pid_t m_server = -1;
+    XvfbProcess m_server;
     std::string m_display;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
@@ -100,8 +102,10 @@ private:
 class Program {
 public:
     // `environment` entries NAME=VALUE are added to (or replace those of) the benchmark's own.
+    // `arguments` come after the program's name.
     Program(const XServer& server, const std::string& path, const std::string& workingDirectory,
-        const std::vector<std::string>& environment, const SessionBus* bus);
+        const std::vector<std::string>& environment, const SessionBus* bus,
+        const std::vector<std::string>& arguments = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -45,7 +45,7 @@ public:
         application = std::make_unique<QApplication>(argc, argv);
         SoundService::setProgram(&sound);
         QDir::setCurrent(dir.path());
-        setProgramDirectoryForTesting(dir.path());
+        setProgramDirectoryForTesting(QFile::encodeName(dir.path()).toStdString());
         QFile words(dir.filePath(QStringLiteral("slovnik.sk")));
         words.open(QIODevice::WriteOnly);
         words.write("Abcdefg\r\n");
@@ -61,7 +61,7 @@ public:
     {
         deleteProgramForms();
         SoundService::setProgram(nullptr);
-        setProgramDirectoryForTesting(QString());
+        setProgramDirectoryForTesting({});
         application.reset();
     }
 

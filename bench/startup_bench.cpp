@@ -9,23 +9,31 @@
 // first frame: the processor time it took until then in all its threads, user and system (wait4),
 // is the start's own work, which one processor cannot hide behind another.
 //
-//   build/bin/startup_bench [--rounds N] [--bus] [--program NAME=PATH]...
+//   build/bin/startup_bench [--rounds N] [--bus] [--instructions] [--program NAME=PATH]...
 //
+// --instructions counts instead each program's instructions to its first frame under callgrind:
+// the program runs under valgrind, and as soon as the server sees its first frame callgrind is
+// told to write its counts (callgrind_control --dump) and the program is killed.
 // --bus starts a private session bus, which the programs then find (Qt asks it for the
 // accessibility bus and the desktop's settings). --program adds another program to each round,
 // such as an older build of Vetrink to compare with; it runs in the folder of the benchmark.
 #include "XSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -62,12 +70,47 @@ Sample runOnce(
     return sample;
 }
 
+// The instructions the program ran until its first frame, all threads, under callgrind.
+double instructionsToFirstFrame(
+    XServer& server, const std::string& path, const std::string& directory, const SessionBus* bus)
+{
+    namespace fs = std::filesystem;
+    const fs::path out = fs::temp_directory_path()
+        / ("vetrink-bench-callgrind-" + std::to_string(getpid()) + ".out");
+    server.drain();
+    Program program(server, "valgrind", directory, {}, bus,
+        {"--tool=callgrind", "--callgrind-out-file=" + out.string(), path});
+    if (!waitFirstFrame(server, program, std::chrono::seconds(120)))
+        throw std::runtime_error(path + " drew nothing under callgrind within 120 s");
+    const std::string dump
+        = "callgrind_control --dump " + std::to_string(program.pid()) + " >/dev/null 2>&1";
+    if (std::system(dump.c_str()) != 0)
+        throw std::runtime_error("callgrind_control could not have the counts written");
+    program.endCpuMilliseconds();
+    // The dump goes to the output file with the dump's number appended.
+    double instructions = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(out.filename().string(), 0) != 0)
+            continue;
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0)
+                instructions = std::max(instructions, std::strtod(line.c_str() + 8, nullptr));
+        fs::remove(entry.path());
+    }
+    if (instructions == 0)
+        throw std::runtime_error("callgrind wrote no counts for " + path);
+    return instructions;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int rounds = 9;
     bool withBus = false;
+    bool countInstructions = false;
     const std::string bin = programDirectory();
     std::vector<std::pair<std::string, std::string>> programs{{"bare Qt", bin + "/bare_window"},
         {"bare fonts", bin + "/bare_window_fonts"}, {"Vetrink", bin + "/vetrink"}};
@@ -77,14 +120,17 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[++i]);
         else if (option == "--bus")
             withBus = true;
+        else if (option == "--instructions")
+            countInstructions = true;
         else if (option == "--program" && i + 1 < argc
             && std::strchr(argv[i + 1], '=') != nullptr) {
             const std::string named = argv[++i];
             programs.emplace_back(
                 named.substr(0, named.find('=')), named.substr(named.find('=') + 1));
         } else {
-            std::fprintf(
-                stderr, "usage: %s [--rounds N] [--bus] [--program NAME=PATH]...\n", argv[0]);
+            std::fprintf(stderr,
+                "usage: %s [--rounds N] [--bus] [--instructions] [--program NAME=PATH]...\n",
+                argv[0]);
             return 2;
         }
     }
@@ -93,6 +139,18 @@ int main(int argc, char** argv)
         std::unique_ptr<SessionBus> bus;
         if (withBus)
             bus = std::make_unique<SessionBus>();
+        if (countInstructions) {
+            std::printf("instructions to the first painted frame under callgrind, median of %d, "
+                        "%s session bus\n",
+                rounds, withBus ? "with a" : "no");
+            for (const auto& [name, path] : programs) {
+                std::vector<double> counts;
+                for (int round = 0; round < rounds; ++round)
+                    counts.push_back(instructionsToFirstFrame(server, path, bin, bus.get()));
+                std::printf("%-10s %8.1f million\n", name.c_str(), summarise(counts).median / 1e6);
+            }
+            return 0;
+        }
         std::map<std::string, std::vector<Sample>> samples;
         // One warm-up round fills the page cache and the font cache; it is not counted.
         for (int round = -1; round < rounds; ++round) {

@@ -79,7 +79,7 @@ void TypingExercise::showNewLine()
 void TypingExercise::FormCreate()
 {
     m_maxSpeed = 0;
-    m_minSpeed = 32000;
+    m_minSpeed = kMinSpeedUntilFirstTick;
     try {
         m_lines.LoadWordList(kWordListFileName);
     } catch (...) {
@@ -175,7 +175,7 @@ void TypingExercise::Finished()
 void TypingExercise::Zaaodznova1Click()
 {
     m_maxSpeed = 0;
-    m_minSpeed = 32000;
+    m_minSpeed = kMinSpeedUntilFirstTick;
     m_window.setTypingBoxEnabled(m_lines.hasWords());
     m_linesDone = 0;
     m_keyCount = 0;

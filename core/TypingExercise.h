@@ -41,6 +41,10 @@ public:
     std::int32_t MaxSpeed() const { return m_maxSpeed; }
     std::int32_t MinSpeed() const { return m_minSpeed; }
 
+    // The lowest speed until the first tick gives one: above any speed a typist reaches, and what
+    // the results show for an exercise that ends before that tick.
+    static constexpr std::int32_t kMinSpeedUntilFirstTick = 32000;
+
 private:
     // Lets tests preset the counts, e.g. near the 32-bit limit.
     friend struct TypingExerciseProbe;
@@ -54,5 +58,5 @@ private:
     std::int32_t m_seconds = 0;
     std::int32_t m_linesDone = 0;
     std::int32_t m_maxSpeed = 0;
-    std::int32_t m_minSpeed = 32000;
+    std::int32_t m_minSpeed = kMinSpeedUntilFirstTick;
 };

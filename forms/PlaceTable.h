@@ -9,7 +9,7 @@
 #include <cstring>
 
 // The row of a form's table of places that names the control `name`. Every control a form builds
-// has its row, so a missing one is a fault in the form itself.
+// has its row, so a missing one is a fault in the form itself: the program stops, naming it.
 template <class Row, std::size_t N>
 const Row& placeNamed(const std::array<Row, N>& rows, const char* name)
 {
@@ -17,5 +17,5 @@ const Row& placeNamed(const std::array<Row, N>& rows, const char* name)
         if (std::strcmp(row.name, name) == 0)
             return row;
     }
-    Q_UNREACHABLE();
+    qFatal("No row of the table of places names the control %s", name);
 }

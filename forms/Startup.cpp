@@ -60,7 +60,7 @@ void TStartup::readyForTheFirstKey(QWidget& mainWindow)
         [&mainWindow] {
             // Not at once: on one processor the display server must first put the frame on the
             // screen, and it would wait for this work. No typist's first key comes this soon.
-            QTimer::singleShot(kReadyAfterFirstFrame, &mainWindow, [&mainWindow] {
+            QTimer::singleShot(kReadyAfterFirstFrame, &mainWindow, [] {
                 makePutOffForms();
                 SoundService::program().prepare();
             });

@@ -257,6 +257,9 @@ void TMainWnd::buildUi()
     Text = addControl<QLineEdit>(client, "Text");
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
+    // Once a second, within a few milliseconds: a coarse timer may tick 5 % early or late, and
+    // the seconds and every speed figure with it.
+    Timer->setTimerType(Qt::PreciseTimer);
     Timer->setInterval(1000);
     Label1 = addControl<QLabel>(client, "Label1");
     SpM = addControl<QLabel>(client, "SpM");
@@ -687,13 +690,10 @@ void TMainWnd::setResultTexts(const ResultTexts& texts)
     makePutOffForms();
     if (!Results)
         return;
-    TResults::setValueText(Results->Us, fromCp1250(texts.Us));
-    TResults::setValueText(Results->Mu, fromCp1250(texts.Mu));
-    TResults::setValueText(Results->MinU, fromCp1250(texts.MinU));
-    TResults::setValueText(Results->StlK, fromCp1250(texts.StlK));
-    TResults::setValueText(Results->DlzT, fromCp1250(texts.DlzT));
-    TResults::setValueText(Results->Chib, fromCp1250(texts.Chib));
-    TResults::setValueText(Results->Chyb, fromCp1250(texts.Chyb));
+    TResults::setValueTexts({{Results->Us, fromCp1250(texts.Us)},
+        {Results->Mu, fromCp1250(texts.Mu)}, {Results->MinU, fromCp1250(texts.MinU)},
+        {Results->StlK, fromCp1250(texts.StlK)}, {Results->DlzT, fromCp1250(texts.DlzT)},
+        {Results->Chib, fromCp1250(texts.Chib)}, {Results->Chyb, fromCp1250(texts.Chyb)}});
 }
 
 void TMainWnd::showResultsModal()

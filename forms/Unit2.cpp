@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include <array>
+#include <filesystem>
 #include <type_traits>
 
 TSettings* Settings = nullptr;
@@ -117,7 +118,7 @@ void TSettings::prepareFirstShow()
 
 void TSettings::FormCreate()
 {
-    const QString path = settingsFilePath();
+    const std::filesystem::path path = settingsFilePath();
     const SettingsPair stored = readSettings(path);
     TextLines->setValue(stored.lines);
     if (!stored.upperCase)
@@ -134,5 +135,9 @@ void TSettings::FormDestroy()
 
 void TSettings::Button1Click()
 {
+    // A confirmed change is on the disk before the dialog closes: an end that saves nothing (the
+    // compositor gone, SIGKILL) keeps it.
+    if (m_finalSave)
+        m_finalSave->keepConfirmed(currentSettings());
     close();
 }

@@ -18,8 +18,9 @@ struct SettingsPair;
 
 // The settings dialog: the number of lines of an exercise and the case of the words' first
 // letters. Its controls are the one live store of both settings; it reads them from the settings
-// file when it is created and writes them back when it is destroyed, or at exit() when the
-// program ends without destroying it (FinalSettingsSave). It applies nothing itself.
+// file when it is created, writes a change at once when OK confirms it, and writes them back when
+// it is destroyed, or at exit() when the program ends without destroying it (FinalSettingsSave).
+// It applies nothing itself.
 class TSettings : public TDialogForm {
     Q_OBJECT
 

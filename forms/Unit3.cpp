@@ -107,12 +107,16 @@ void TResults::buildUi()
     connect(OK, &QPushButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
 }
 
-void TResults::setValueText(QLabel* label, const QString& text)
+void TResults::setValueTexts(std::initializer_list<ValueText> values)
 {
-    setFigureText(label, text);
-    describeByFigures(label->window());
-    // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
-    label->resize(label->sizeHint().width(), label->height());
+    if (values.size() == 0)
+        return;
+    for (const ValueText& value : values) {
+        setFigureText(value.label, value.text);
+        // The left edge and the height stay; a text wider than the dialog is cut off by its edge.
+        value.label->resize(value.label->sizeHint().width(), value.label->height());
+    }
+    describeByFigures(values.begin()->label->window());
 }
 
 // The labels take the widths of their texts once the dialog is first shown, not when it is made

@@ -4,6 +4,9 @@
 
 #include "widgets/DialogForm.h"
 
+#include <QString>
+
+#include <initializer_list>
 #include <span>
 
 class QLabel;
@@ -28,8 +31,15 @@ public:
 
     explicit TResults(QWidget* parent = nullptr);
 
-    // Sets a value label's text and lets the label take the text's width.
-    static void setValueText(QLabel* label, const QString& text);
+    // A value label and the text it is to show.
+    struct ValueText {
+        QLabel* label;
+        QString text;
+    };
+    // Sets each value label's text and lets the label take its text's width; the dialog's
+    // description, which reads all the figures, is then made once.
+    static void setValueTexts(std::initializer_list<ValueText> values);
+    static void setValueText(QLabel* label, const QString& text) { setValueTexts({{label, text}}); }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include <csignal>
 #include <cstdlib>
 
 // The program file's version record: what a file's properties show on the desktop the forms were
@@ -45,11 +46,14 @@ template <class Form> void destroyForm(Form*& form)
 
 int main(int argc, char** argv)
 {
+    // A write to a pipe nobody reads (standard error under a desktop launcher or a closed
+    // terminal) fails with EPIPE instead of ending the program before it saves its settings.
+    std::signal(SIGPIPE, SIG_IGN);
     TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral(VETRINK_FILE_VERSION));
     // The desktop entry's id: a Wayland desktop finds the window's icon and name through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sk.vetrink.Vetrink"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VETRINK_DESKTOP_ID));
 
     TStartup startup;
     startup.beginForms();

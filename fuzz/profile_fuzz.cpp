@@ -17,13 +17,16 @@
 
 namespace {
 
-// The file's lines, each with its line end (the LF and a CR before it), the last maybe without.
+// The file's lines, each with its line end (LF, CR LF or a CR alone, as the Windows profile
+// functions read them), the last maybe without.
 std::vector<std::string_view> lines(std::string_view bytes)
 {
     std::vector<std::string_view> result;
     while (!bytes.empty()) {
-        const auto lf = bytes.find('\n');
-        const std::size_t length = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        const auto end = bytes.find_first_of("\r\n");
+        std::size_t length = bytes.size();
+        if (end != std::string_view::npos)
+            length = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
         result.push_back(bytes.substr(0, length));
         bytes.remove_prefix(length);
     }
@@ -32,30 +35,31 @@ std::vector<std::string_view> lines(std::string_view bytes)
 
 std::string_view body(std::string_view line)
 {
-    if (!line.empty() && line.back() == '\n') {
+    if (!line.empty() && line.back() == '\n')
         line.remove_suffix(1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-    }
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
     return line;
 }
 
 bool endsLine(std::string_view line)
 {
-    return !line.empty() && line.back() == '\n';
+    return !line.empty() && (line.back() == '\n' || line.back() == '\r');
 }
 
 bool isLineEnd(std::string_view end)
 {
-    return end == "\n" || end == "\r\n";
+    return end == "\n" || end == "\r\n" || end == "\r";
 }
+
+constexpr std::string_view kBlanks = " \t\v\f\x1A";
 
 std::string_view trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 bool sameName(std::string_view a, std::string_view b)

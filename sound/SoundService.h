@@ -47,18 +47,8 @@ public:
 #include <memory>
 #include <string>
 
-// The sound service on ALSA. A request costs its caller only a hand-over (a short lock and a
-// wake-up) to the one worker thread that owns the device: the worker opens it, starts the sound,
-// and closes it when the sound has ended, so no key ever waits for the device.
-//
-// An asynchronous request is answered from what the worker last knew of the device: accepted
-// while it works or is still opening (a sound asked for during the open plays once the open has
-// ended), refused after a failed open or write (and the device is tried again). Whatever is
-// accepted, a sound that cannot start within half a second of its request is dropped rather
-// than heard late, and a device call that hangs for half a second has requests refused until it
-// returns. A synchronous request waits for its sound to end; a no-stop request fails while a
-// sound plays. Once a stop (or the request that replaces a sound) has returned, the caller's
-// image is never read again.
+// The sound service on ALSA: one worker thread owns the device and plays each sound handed to
+// it, so that no key waits for the device. docs/development.md ("Sound") gives its rules.
 class AlsaSoundService : public SoundService {
 public:
     enum class DeviceState {
@@ -67,10 +57,8 @@ public:
         Failed,
     };
 
-    // When the worker first opens the device. Opening ALSA's default device reads the whole ALSA
-    // configuration and, on a desktop, loads the sound server's plugin with a dozen libraries:
-    // the program's own service waits for prepare(), which the start gives soon after the first
-    // frame, so that none of it competes with the way to the first frame.
+    // When the worker first opens the device: the program's own service waits for prepare(), so
+    // that the open competes with nothing before the first frame.
     enum class FirstOpen {
         AtOnce,
         WhenPrepared, // or at the first request, whichever comes first

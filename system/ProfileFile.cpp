@@ -6,9 +6,7 @@
 #include "core/IoError.h"
 #include "core/RegularFile.h"
 #include "system/IntegerRules.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "system/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +14,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -28,14 +27,16 @@
 
 namespace {
 
-// A line of the file as it stands: its text and the line end behind it ("\n", "\r\n", or nothing
-// for a last line without one).
+// A line of the file as it stands: its text and the line end behind it ("\n", "\r\n", "\r", or
+// nothing for a last line without one).
 struct Line {
     std::string text;
     std::string end;
 };
 
-constexpr std::string_view kBlanks = " \t";
+// What reading ignores around names and values, as the Windows profile functions ignore it: the
+// white space of the C locale and the DOS end-of-file mark (0x1A).
+constexpr std::string_view kBlanks = " \t\v\f\x1A";
 constexpr std::string_view kNewFileLineEnd = "\r\n";
 
 std::string_view trimmed(std::string_view text)
@@ -63,22 +64,22 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// A line ends at LF, at CR LF or at a CR alone, as the Windows profile functions read a file: so
+// "Case=0" followed by CR CR LF is the line "Case=0" and an empty line.
 std::vector<Line> splitLines(std::string_view bytes)
 {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const auto lf = bytes.find('\n', start);
-        if (lf == std::string_view::npos) {
+        const auto end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
             lines.push_back({std::string(bytes.substr(start)), {}});
             break;
         }
-        std::size_t textEnd = lf;
-        if (textEnd > start && bytes[textEnd - 1] == '\r')
-            --textEnd;
-        lines.push_back({std::string(bytes.substr(start, textEnd - start)),
-            std::string(bytes.substr(textEnd, lf + 1 - textEnd))});
-        start = lf + 1;
+        const std::size_t endLength = bytes.substr(end, 2) == std::string_view("\r\n") ? 2 : 1;
+        lines.push_back({std::string(bytes.substr(start, end - start)),
+            std::string(bytes.substr(end, endLength))});
+        start = end + endLength;
     }
     return lines;
 }
@@ -165,16 +166,17 @@ std::string lineEndOf(const std::vector<Line>& lines)
 }
 
 // Inserts a line before position `at`. The line before it may have been the file's last line,
-// without a line end: it gets one, or the two lines would run together. A CR that ends its text
-// stays text behind a CR LF; behind a lone LF it would become part of the line end.
+// without a line end: it gets one, or the two lines would run together. A CR alone in front of
+// an empty line that ends in LF would make one CR LF with it, and that line would be gone.
 void insertLine(
     std::vector<Line>& lines, std::size_t at, std::string text, const std::string& lineEnd)
 {
-    if (at > 0 && lines[at - 1].end.empty()) {
-        const bool endsInCr = !lines[at - 1].text.empty() && lines[at - 1].text.back() == '\r';
-        lines[at - 1].end = endsInCr ? std::string(kNewFileLineEnd) : lineEnd;
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text), lineEnd});
+    if (at > 0 && lines[at - 1].end.empty())
+        lines[at - 1].end = lineEnd;
+    const bool joinsTheNext
+        = lineEnd == "\r" && at < lines.size() && lines[at].text.empty() && lines[at].end == "\n";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+        {std::move(text), joinsTheNext ? std::string(kNewFileLineEnd) : lineEnd});
 }
 
 void setValue(std::vector<Line>& lines, std::string_view section, std::string_view key,
@@ -254,11 +256,12 @@ struct FileBytes {
 };
 
 // A file larger than kMaxProfileFileSize gives EFBIG, also one that grows past it while it is read.
+// `path` is where reachedFile() led: a link put in its place since is not followed (ELOOP).
 FileBytes readFile(const std::string& path)
 {
     FileBytes result;
     struct stat status { };
-    Descriptor fd(openRegularFile(path.c_str(), O_RDONLY, 0, status));
+    Descriptor fd(openRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, status));
     if (!fd.valid()) {
         result.error = errno;
         return result;
@@ -289,26 +292,17 @@ FileBytes readFile(const std::string& path)
     return result;
 }
 
-int writeAll(int fd, std::string_view bytes, off_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-        offset += count;
-    }
-    return 0;
-}
-
+// The process's file mode creation mask, read from /proc without changing it: umask() can only be
+// read by setting it, which other threads would see in between.
 mode_t currentUmask()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022; // No /proc: the usual mask.
 }
 
 std::string directoryOf(const std::string& path)
@@ -516,7 +510,7 @@ int replaceFile(const std::string& path, std::string_view bytes, const struct st
     TemporaryFile temporary(path);
     int error = temporary.open(unnamed);
     if (error == 0)
-        error = writeAll(temporary.get(), bytes, 0);
+        error = writeAll(temporary.get(), bytes);
     if (error == 0) {
         if (old) {
             error = takeOwnerGroupAndMode(temporary.get(), *old);
@@ -568,7 +562,7 @@ std::string_view withoutPadding(std::string_view bytes)
 int rewriteInPlace(const std::string& path, std::string_view before, std::string_view after)
 {
     struct stat info { };
-    Descriptor fd(openRegularFile(path.c_str(), O_WRONLY, 0, info));
+    Descriptor fd(openRegularFile(path.c_str(), O_WRONLY | O_NOFOLLOW, 0, info));
     if (!fd.valid())
         return errno;
     const auto oldSize = static_cast<std::size_t>(info.st_size);
@@ -581,8 +575,9 @@ int rewriteInPlace(const std::string& path, std::string_view before, std::string
     std::string padded(after);
     if (newSize < oldSize)
         padded += padding(oldSize - newSize);
-    if (const int error = writeAll(fd.get(), padded, 0)) {
-        (void)writeAll(fd.get(), before, 0);
+    if (const int error = writeAll(fd.get(), padded)) {
+        if (::lseek(fd.get(), 0, SEEK_SET) == 0)
+            (void)writeAll(fd.get(), before);
         // The old length back, as far as it goes: the write's error is the one reported.
         if (::ftruncate(fd.get(), static_cast<off_t>(before.size())) != 0) { }
         return error;
@@ -598,16 +593,37 @@ int rewriteInPlace(const std::string& path, std::string_view before, std::string
     return fd.close();
 }
 
-// The file that a write must change: the target of a symbolic link rather than the link.
-std::string writeTarget(const std::string& path)
+// The longest chain of links followed, as the kernel's.
+constexpr int kMaxLinkHops = 40;
+
+// The file that reads and writes of `path` reach: `path` itself, or where its symbolic links lead.
+// A link is followed as the kernel follows one in a sticky, world-writable folder, here in every
+// folder (where only its owner may add names, the rule keeps every link it has): only a link that
+// belongs to the user running the program, to the owner of its folder or to root. Any other was
+// put there by someone else, who must not make the program write to the user's own files. A
+// dangling link leads to its target all the same, so that a write makes the file there and keeps
+// the user's link. None for a link not followed, or a chain too long.
+std::optional<std::string> reachedFile(const std::string& path)
 {
-    struct stat info { };
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat link { };
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        const std::string folder = directoryOf(current);
+        struct stat folderStatus { };
+        if (::stat(folder.c_str(), &folderStatus) != 0)
+            return std::nullopt;
+        if (link.st_uid != ::geteuid() && link.st_uid != folderStatus.st_uid && link.st_uid != 0)
+            return std::nullopt;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : (folder == "/" ? "" : folder) + "/" + target;
     }
-    return path;
+    return std::nullopt;
 }
 
 } // namespace
@@ -638,14 +654,17 @@ std::string withProfileValue(
     return joinLines(lines);
 }
 
-TIniFile::TIniFile(const QString& fileName)
+TIniFile::TIniFile(const std::filesystem::path& fileName)
     : m_fileName(fileName)
 { }
 
 std::string TIniFile::ReadString(
     const std::string& section, const std::string& key, const std::string& defaultValue) const
 {
-    const FileBytes file = readFile(QFile::encodeName(m_fileName).toStdString());
+    const std::optional<std::string> reached = reachedFile(m_fileName.native());
+    if (!reached)
+        return defaultValue;
+    const FileBytes file = readFile(*reached);
     if (file.error != 0)
         return defaultValue;
     return profileValue(file.bytes, section, key).value_or(defaultValue);
@@ -664,11 +683,18 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteValues(const std::string& section, const ProfileValues& values)
 {
-    const std::string path = writeTarget(QFile::encodeName(m_fileName).toStdString());
     const auto fail = [this](int code) {
-        throw IoError(
-            code, "Unable to write to " + QFileInfo(m_fileName).absoluteFilePath().toStdString());
+        std::error_code noFolder; // the working folder may be gone
+        const std::filesystem::path shown = std::filesystem::absolute(m_fileName, noFolder);
+        throw IoError(code, "Unable to write to " + (noFolder ? m_fileName : shown).native());
     };
+    // No name (a program whose folder could not be found) is no file in the working folder.
+    if (m_fileName.empty())
+        fail(ENOENT);
+    const std::optional<std::string> reached = reachedFile(m_fileName.native());
+    if (!reached)
+        fail(EACCES);
+    const std::string& path = *reached;
 
     const FileBytes file = readFile(path);
     // A file that is there but cannot be read (or is too large to be) would lose its content to
@@ -714,13 +740,21 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 // ---- The lock --------------------------------------------------------------------------------
 
-TIniFileLock::TIniFileLock(const QString& fileName, Mode mode, std::chrono::milliseconds patience)
+TIniFileLock::TIniFileLock(
+    const std::filesystem::path& fileName, Mode mode, std::chrono::milliseconds patience)
 {
-    const std::string path = writeTarget(QFile::encodeName(fileName).toStdString());
+    // A link not followed is neither read nor written: there is nothing to lock, and no lock file
+    // goes where it leads.
+    if (fileName.empty())
+        return;
+    const std::optional<std::string> reached = reachedFile(fileName.native());
+    if (!reached)
+        return;
+    const std::string& path = *reached;
     m_fd = openRegular(
         (path + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW, 0666 & ~currentUmask());
     if (m_fd < 0)
-        m_fd = openRegular(path.c_str(), O_RDONLY);
+        m_fd = openRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (m_fd < 0)
         return;
 

@@ -3,11 +3,10 @@
 
 #pragma once
 
-#include <QString>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,35 +21,15 @@ inline constexpr std::size_t kMaxProfileFileSize = std::size_t(1) << 20;
 // Keys of one section and the values to set them to, in the order they are set.
 using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 
-// One profile (INI) file: named values in [sections], read and written one key at a time. It
-// keeps every line it does not change byte for byte; it is not a general INI parser (no quoting,
-// no escapes, no continuation lines).
-//
-// The file is bytes: names and values are taken and given as they stand in the file. Section and
-// key names match without regard to ASCII letter case, and spaces and tabs around names and values
-// are ignored on reading. A line whose first non-blank character is ';' or '#' is a comment. Only
-// the first section of a name counts, and in it only the first key of a name.
-//
-// Every read opens the file anew and never fails: a missing or unreadable file, one larger than
-// kMaxProfileFileSize, a section or key gives the default. Every write rewrites the whole file
-// safely (see WriteValues) and raises IoError "Unable to write to <full path>" when it cannot,
-// when the file is one the user may not write (its permission bits as access(2) judges them: root
-// may write a read-only file), or when the file is or would become larger than the bound.
-// Reads and writes take no lock themselves; a TIniFileLock held around them keeps another
-// program's reads and writes of the same file out.
-//
-// Line ends: a line ends at LF, and a CR right before the LF belongs to the line end. New lines
-// take the line end of the file's first line, and CR LF in a file that has none yet, as profile
-// files have always been written. A created file therefore reads "[Settings]\r\nLines=10\r\n..."
-// byte for byte. A changed key keeps its line's place and its line end; a new key goes right after
-// the last key line of its section (before blank lines and comments that follow it), or right
-// after the section's header when it has no key; a new section goes at the end of the file.
+// One profile (INI) file: named values in [sections], read and written one key at a time, on the
+// file's bytes, keeping every line it does not change byte for byte (docs/settings-file.md gives
+// its rules: names, blanks, line ends as the Windows profile functions read them, links). Reads
+// never fail and give the default; writes raise IoError "Unable to write to <full path>". Neither
+// takes a lock: a TIniFileLock held around them does.
 class TIniFile {
 public:
     // Opening reads nothing; a missing file is no error.
-    explicit TIniFile(const QString& fileName);
-
-    const QString& FileName() const { return m_fileName; }
+    explicit TIniFile(const std::filesystem::path& fileName);
 
     std::string ReadString(
         const std::string& section, const std::string& key, const std::string& defaultValue) const;
@@ -61,17 +40,7 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     // Sets the keys of the section to their values with one change of the file: at every instant
-    // it reads with all of the old values or all of the new. The new content goes to an unnamed
-    // file in the same directory (or, where the file system has none, to "<name>.new-XXXXXX"), is
-    // flushed to the disk, given a name and renamed over the old file. A replace must keep the
-    // file's owner, group and mode; where the new file would not have them (the writer is not the
-    // owner and may not give it away, or may not give it the file's group), or where the directory
-    // takes no new file, the file itself is rewritten in place, so that it reads as the old or as
-    // the new content at every instant: space is reserved first, so a full disk changes nothing,
-    // and a shorter content is padded with blanks (a tab and spaces at the very end) before the
-    // file is cut to its length. Such padding left by a writer killed before the cut is removed by
-    // the next write, as is a named temporary file left by a writer killed before the rename. A
-    // symbolic link is written through, not replaced.
+    // it reads with all of the old values or all of the new, and its owner, group and mode stay.
     void WriteValues(const std::string& section, const ProfileValues& values);
     // WriteValues with one key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -81,20 +50,21 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
 private:
-    QString m_fileName;
+    std::filesystem::path m_fileName;
 };
 
 // Keeps other programs out of one profile file while it is read or written: an advisory lock
-// (flock) on "<name>.lock" beside the file (the target of a symbolic link), or on the file itself
-// where that lock file cannot be made. Readers share it; a writer holds it alone. A lock not had
-// within `patience` is not waited for any longer: the caller then goes on without it.
+// (flock) on "<name>.lock" beside the file (the target of a symbolic link; none for a link that is
+// not followed), or on the file itself where that lock file cannot be made. Readers share it; a
+// writer holds it alone. A lock not had within `patience` is not waited for any longer: the caller
+// then goes on without it.
 class TIniFileLock {
 public:
     enum class Mode { Read, Write };
     static constexpr std::chrono::milliseconds kPatience{1000};
 
-    TIniFileLock(
-        const QString& fileName, Mode mode, std::chrono::milliseconds patience = kPatience);
+    TIniFileLock(const std::filesystem::path& fileName, Mode mode,
+        std::chrono::milliseconds patience = kPatience);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;

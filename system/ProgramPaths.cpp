@@ -1,22 +1,25 @@
-// Finding the running program's directory, through /proc/self/exe before the application exists,
-// and the settings file's place beside it or in the user's configuration folder.
+// Finding the running program's directory through /proc/self/exe, and the settings file's place
+// beside it or in the user's configuration folder.
 
 #include "system/ProgramPaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
+#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
-QString& directoryForTesting()
+namespace fs = std::filesystem;
+
+fs::path& directoryForTesting()
 {
-    static QString directory;
+    static fs::path directory;
     return directory;
 }
 
@@ -26,54 +29,58 @@ std::optional<SettingsPlace>& placeForTesting()
     return place;
 }
 
-QString withTrailingSlash(QString directory)
+std::string withTrailingSlash(std::string directory)
 {
-    if (!directory.endsWith(u'/'))
-        directory += u'/';
+    if (!directory.ends_with('/'))
+        directory += '/';
     return directory;
 }
 
-QString environment(const char* name)
+std::string environment(const char* name)
 {
-    return QFile::decodeName(qgetenv(name));
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 // $HOME, or the password database's home folder when $HOME is unset or not absolute.
-QString homeFolder()
+std::string homeFolder()
 {
-    const QString home = environment("HOME");
-    if (home.startsWith(u'/'))
+    const std::string home = environment("HOME");
+    if (home.starts_with('/'))
         return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return QFile::decodeName(entry->pw_dir);
+        return entry->pw_dir;
     return home;
 }
 
 } // namespace
 
-QString programDirectory()
+fs::path programDirectory()
 {
-    if (!directoryForTesting().isEmpty())
+    if (!directoryForTesting().empty())
         return directoryForTesting();
-    // Before the application object exists, the kernel's link to the running program serves.
-    const QString program = QCoreApplication::instance()
-        ? QCoreApplication::applicationFilePath()
-        : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QFileInfo info(program);
-    const QString resolved = info.canonicalFilePath();
-    return withTrailingSlash(QFileInfo(resolved.isEmpty() ? program : resolved).absolutePath());
+    // The kernel's link names the program file with its links resolved, as the bytes of its path.
+    // Without /proc, Qt's search for the program along PATH serves, for names that are UTF-8.
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (program.empty() && QCoreApplication::instance())
+        program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    if (program.empty())
+        return {};
+    return withTrailingSlash(program.parent_path().native());
 }
 
-void setProgramDirectoryForTesting(const QString& directory)
+void setProgramDirectoryForTesting(const fs::path& directory)
 {
-    directoryForTesting() = directory.isEmpty() ? QString() : withTrailingSlash(directory);
+    directoryForTesting()
+        = directory.empty() ? fs::path() : fs::path(withTrailingSlash(directory.native()));
 }
 
 SettingsPlace settingsPlace()
 {
     if (placeForTesting())
         return *placeForTesting();
-    if (!directoryForTesting().isEmpty())
+    if (!directoryForTesting().empty())
         return SettingsPlace::BesideProgram;
 #ifdef VETRINK_USER_SETTINGS
     return SettingsPlace::UserConfiguration;
@@ -87,38 +94,35 @@ void setSettingsPlaceForTesting(std::optional<SettingsPlace> place)
     placeForTesting() = place;
 }
 
-QString userSettingsFilePath(const QString& xdgConfigHome, const QString& home)
+// Not QStandardPaths::writableLocation(GenericConfigLocation): Qt's file names are UTF-8 text, so
+// a home or configuration folder whose name is not valid UTF-8 (a Latin-1 "café") would come back
+// changed and the file would be looked for elsewhere; these are the XDG rules on the bytes.
+fs::path userSettingsFilePath(const std::string& xdgConfigHome, const std::string& home)
 {
-    QString folder;
-    if (xdgConfigHome.startsWith(u'/'))
+    std::string folder;
+    if (xdgConfigHome.starts_with('/'))
         folder = xdgConfigHome;
-    else if (home.startsWith(u'/'))
-        folder = withTrailingSlash(home) + QStringLiteral(".config");
+    else if (home.starts_with('/'))
+        folder = withTrailingSlash(home) + ".config";
     else
         return {};
-    return withTrailingSlash(folder) + QStringLiteral("vetrink/vetrink.ini");
+    return withTrailingSlash(folder) + "vetrink/vetrink.ini";
 }
 
-QString settingsFilePath()
+fs::path settingsFilePath()
 {
     if (settingsPlace() == SettingsPlace::UserConfiguration)
         return userSettingsFilePath(environment("XDG_CONFIG_HOME"), homeFolder());
-    return programDirectory() + QStringLiteral("vetrink.ini");
+    const fs::path directory = programDirectory();
+    return directory.empty() ? fs::path() : fs::path(directory.native() + "vetrink.ini");
 }
 
-void makeSettingsFolder()
+void makeFoldersFor(const fs::path& filePath)
 {
-    if (settingsPlace() == SettingsPlace::UserConfiguration)
-        makeFoldersFor(settingsFilePath());
-}
-
-void makeFoldersFor(const QString& filePath)
-{
-    const QString folder = QFileInfo(filePath).path();
-    const QByteArray path = QFile::encodeName(folder);
+    const fs::path folder = filePath.parent_path();
     struct stat status { };
-    if (folder.isEmpty() || ::stat(path.constData(), &status) == 0)
+    if (folder.empty() || folder == filePath || ::stat(folder.c_str(), &status) == 0)
         return;
     makeFoldersFor(folder);
-    (void)::mkdir(path.constData(), 0700);
+    (void)::mkdir(folder.c_str(), 0700);
 }

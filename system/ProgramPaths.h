@@ -3,22 +3,24 @@
 
 #pragma once
 
+#include <filesystem>
 #include <optional>
-
-class QString;
+#include <string>
 
 // Where the program finds the files that belong to the program itself rather than to the
 // working directory. The settings file lies beside the program file; a build configured with
 // VETRINK_USER_SETTINGS, for a system-wide install whose folder only root may write, keeps it in
-// each user's configuration folder instead (userSettingsFilePath).
+// each user's configuration folder instead (userSettingsFilePath). Paths are the bytes the system
+// gives, whatever they are: a folder name that is not UTF-8 works as any other.
 
-// The directory that holds the running program file, symbolic links resolved, with a trailing '/'.
-QString programDirectory();
+// The directory that holds the running program file, symbolic links resolved, with a trailing '/';
+// empty where it cannot be found (no /proc, and a program Qt cannot find either).
+std::filesystem::path programDirectory();
 
-// Makes programDirectory() return `directory` (a '/' is added when missing); an empty string
+// Makes programDirectory() return `directory` (a '/' is added when missing); an empty path
 // restores the real directory. A test that sets it and no place (below) finds the settings file
 // beside it in every build.
-void setProgramDirectoryForTesting(const QString& directory);
+void setProgramDirectoryForTesting(const std::filesystem::path& directory);
 
 // Where the settings file lies: beside the program, or in the user's configuration folder.
 enum class SettingsPlace { BesideProgram, UserConfiguration };
@@ -34,18 +36,14 @@ void setSettingsPlaceForTesting(std::optional<SettingsPlace> place);
 // vetrink.ini" when `xdgConfigHome` is an absolute path, else "<home>/.config/vetrink/
 // vetrink.ini" (the XDG base directories ignore a relative XDG_CONFIG_HOME). Empty when `home` is
 // not absolute either.
-QString userSettingsFilePath(const QString& xdgConfigHome, const QString& home);
+std::filesystem::path userSettingsFilePath(
+    const std::string& xdgConfigHome, const std::string& home);
 
 // The settings file of this run: beside the program, programDirectory() followed by
 // "vetrink.ini"; in the user's configuration folder, userSettingsFilePath() of the environment
 // ($XDG_CONFIG_HOME, and $HOME or else the home folder the password database names).
-QString settingsFilePath();
-
-// Before the settings file is written: in the user's configuration folder, makes the folders of
-// settingsFilePath() that are missing. The program's own folder is never made: a program whose
-// folder is gone has nowhere to keep its settings, and the write says so.
-void makeSettingsFolder();
+std::filesystem::path settingsFilePath();
 
 // Makes the folders of `filePath` that are missing, each with mode 0700 as the XDG base
 // directories ask. Failing is no error here: the write that follows reports it.
-void makeFoldersFor(const QString& filePath);
+void makeFoldersFor(const std::filesystem::path& filePath);

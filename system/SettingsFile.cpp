@@ -2,6 +2,8 @@
 
 #include "system/SettingsFile.h"
 
+#include "core/IoError.h"
+#include "system/ErrorText.h"
 #include "system/ProfileFile.h"
 #include "system/ProgramPaths.h"
 
@@ -26,9 +28,17 @@ extern "C" void onExit()
         save->saveAtExit();
 }
 
+// In the user's configuration folder the folders are made on the way out.
+void writeMakingFolders(const std::filesystem::path& path, const SettingsPair& settings)
+{
+    if (settingsPlace() == SettingsPlace::UserConfiguration)
+        makeFoldersFor(path);
+    writeSettings(path, settings);
+}
+
 } // namespace
 
-SettingsPair readSettings(const QString& path)
+SettingsPair readSettings(const std::filesystem::path& path)
 {
     const TIniFileLock lock(path, TIniFileLock::Mode::Read);
     const TIniFile ini(path);
@@ -36,7 +46,7 @@ SettingsPair readSettings(const QString& path)
         ini.ReadBool(kSection, kCaseKey, kDefaults.upperCase)};
 }
 
-void writeSettings(const QString& path, const SettingsPair& settings)
+void writeSettings(const std::filesystem::path& path, const SettingsPair& settings)
 {
     // Under one lock: of two programs ending together, one pair wins whole.
     const TIniFileLock lock(path, TIniFileLock::Mode::Write);
@@ -45,9 +55,11 @@ void writeSettings(const QString& path, const SettingsPair& settings)
         {{kLinesKey, std::to_string(settings.lines)}, {kCaseKey, settings.upperCase ? "1" : "0"}});
 }
 
-FinalSettingsSave::FinalSettingsSave(const QString& path, const SettingsPair& settings)
+FinalSettingsSave::FinalSettingsSave(
+    const std::filesystem::path& path, const SettingsPair& settings)
     : m_path(path)
     , m_settings(settings)
+    , m_onDisk(settings)
 {
     static const bool registered = std::atexit(onExit) == 0;
     if (registered)
@@ -65,16 +77,25 @@ void FinalSettingsSave::update(const SettingsPair& settings)
     m_settings = settings;
 }
 
+void FinalSettingsSave::keepConfirmed(const SettingsPair& settings)
+{
+    m_settings = settings;
+    if (settings == m_onDisk || !m_due.load())
+        return;
+    try {
+        writeMakingFolders(m_path, settings);
+        m_onDisk = settings;
+    } catch (const IoError&) {
+        // The end's save writes the same pair again and shows its error, as it would have alone.
+    }
+}
+
 void FinalSettingsSave::save(const SettingsPair& settings)
 {
     m_settings = settings;
     // Taken before the write: a save that fails is not made again at exit.
-    if (m_due.exchange(false)) {
-        // In the user's configuration folder the folders are made on the way out.
-        if (settingsPlace() == SettingsPlace::UserConfiguration)
-            makeFoldersFor(m_path);
-        writeSettings(m_path, m_settings);
-    }
+    if (m_due.exchange(false))
+        writeMakingFolders(m_path, m_settings);
 }
 
 void FinalSettingsSave::saveAtExit()
@@ -82,10 +103,8 @@ void FinalSettingsSave::saveAtExit()
     try {
         save(m_settings);
     } catch (const std::exception& error) {
-        // As the error box would show it, with a full stop where the message lacks one.
-        const std::string message = error.what();
-        const bool stop = !message.empty() && static_cast<unsigned char>(message.back()) > '.';
-        std::fprintf(stderr, "%s%s\n", message.c_str(), stop ? "." : "");
+        // As the error box would show it.
+        std::fprintf(stderr, "%s\n", errorText(error.what()).c_str());
         std::fflush(stderr);
     }
 }

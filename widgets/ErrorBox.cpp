@@ -2,6 +2,7 @@
 
 #include "widgets/ErrorBox.h"
 
+#include "system/ErrorText.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -11,9 +12,7 @@
 
 QString errorBoxText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(errorText(message.toStdString()));
 }
 
 void showErrorBox(const QString& message)

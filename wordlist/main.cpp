@@ -5,6 +5,8 @@
 
 #include "wordlist/WordListMaker.h"
 
+#include "system/WriteAll.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -64,17 +66,10 @@ bool isStandardOutput(const QString& path)
 }
 
 // Writes all of `bytes` to the descriptor; the error's text, or empty.
-QString writeAll(int fd, const std::string& bytes)
+QString writeWhole(int fd, const std::string& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        done += static_cast<std::size_t>(count);
-    }
+    if (const int error = writeAll(fd, bytes))
+        return QString::fromLocal8Bit(std::strerror(error));
     return {};
 }
 
@@ -84,12 +79,12 @@ QString writeAll(int fd, const std::string& bytes)
 QString writeList(const QString& name, const std::string& bytes)
 {
     if (name == u'-')
-        return writeAll(STDOUT_FILENO, bytes);
+        return writeWhole(STDOUT_FILENO, bytes);
     if (writtenDirectly(name)) {
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0)
             return QString::fromLocal8Bit(std::strerror(errno));
-        QString error = writeAll(fd, bytes);
+        QString error = writeWhole(fd, bytes);
         if (::close(fd) != 0 && error.isEmpty())
             error = QString::fromLocal8Bit(std::strerror(errno));
         return error;

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,9 +170,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("signalNumber"); // what ends the X server
         QTest::addColumn<bool>("dialogOpen");
-        QTest::newRow("SIGKILL, settings dialog closed") << int(SIGKILL) << false;
-        QTest::newRow("SIGTERM, settings dialog closed") << int(SIGTERM) << false;
-        QTest::newRow("SIGKILL, settings dialog open") << int(SIGKILL) << true;
+        // Standard error a pipe that nobody reads, as under a desktop launcher or a closed
+        // terminal: Qt's message that the connection broke must not end the program by SIGPIPE
+        // before the save.
+        QTest::addColumn<bool>("errorsUnread");
+        QTest::newRow("SIGKILL, settings dialog closed") << int(SIGKILL) << false << false;
+        QTest::newRow("SIGTERM, settings dialog closed") << int(SIGTERM) << false << false;
+        QTest::newRow("SIGKILL, settings dialog open") << int(SIGKILL) << true << false;
+        // The dialog open: only the end's save can write the change.
+        QTest::newRow("SIGKILL, settings dialog open, standard error a pipe nobody reads")
+            << int(SIGKILL) << true << true;
     }
 
     // The X server goes away under the program, as at a crash of the session: Qt's X11 plugin
@@ -181,13 +189,23 @@ private Q_SLOTS:
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, dialogOpen);
+        QFETCH(bool, errorsUnread);
         XvfbServer x;
         QVERIFY2(x.start(), qPrintable(x.errorString()));
         ProgramFolder dir;
         QVERIFY(dir.isValid());
         QVERIFY(dir.write(QStringLiteral("slovnik.sk"), kOneWordList));
         RealProgram vetrink;
+        int unread[2] = {-1, -1};
+        if (errorsUnread) {
+            // The pipe's reading end is closed before the program starts.
+            QCOMPARE(::pipe2(unread, O_CLOEXEC), 0);
+            ::close(unread[0]);
+            vetrink.setChildProcessModifier([fd = unread[1]] { ::dup2(fd, STDERR_FILENO); });
+        }
         start(vetrink, dir, x);
+        if (errorsUnread)
+            ::close(unread[1]);
         changeSettings(x, dialogOpen);
 
         QVERIFY2(x.end(signalNumber), "the X server did not end");
@@ -195,7 +213,7 @@ private Q_SLOTS:
         const QByteArray errors = vetrink.readAllStandardError();
         QVERIFY2(vetrink.exitStatus() == QProcess::NormalExit,
             qPrintable(QStringLiteral("the program crashed: ") + QString::fromLocal8Bit(errors)));
-        QVERIFY2(errors.contains("The X11 connection broke"), errors.constData());
+        QVERIFY2(errorsUnread || errors.contains("The X11 connection broke"), errors.constData());
         QCOMPARE(vetrink.exitCode(), 1);
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);
     }

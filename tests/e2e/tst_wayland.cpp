@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,6 +256,50 @@ private:
             {QStringLiteral("[con_id=%1]").arg(view.id), QStringLiteral("kill")}));
     }
 
+    // Starts sway as the user, on its own socket in the user's runtime folder, and waits until it
+    // answers.
+    void startCompositor()
+    {
+        // A compositor killed before leaves its sockets behind.
+        m_display.clear();
+        for (const QString& stale :
+            QDir(m_runtime).entryList({QStringLiteral("wayland-*"), QStringLiteral("sway.sock")},
+                QDir::System | QDir::Files))
+            QFile::remove(m_runtime + u'/' + stale);
+        const QString config = m_dir.filePath(QStringLiteral("sway.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("xwayland disable\noutput HEADLESS-1 mode 1024x768\n");
+        file.close();
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        QDir().mkpath(QStringLiteral("artefacts"));
+        m_sway.setStandardErrorFile(
+            QStringLiteral("artefacts/wayland-sway.log"), QIODevice::Append);
+        startAsUser(m_sway, QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
+        QVERIFY(m_sway.waitForStarted(kWait));
+        // The private runtime folder holds this compositor's socket alone.
+        QVERIFY2(waitFor([this] {
+            const QStringList sockets = QDir(m_runtime).entryList(
+                {QStringLiteral("wayland-*")}, QDir::System | QDir::Files);
+            for (const QString& socket : sockets) {
+                if (!socket.endsWith(QLatin1String(".lock")))
+                    m_display = socket;
+            }
+            return !m_display.isEmpty() && m_sway.state() == QProcess::Running;
+        }),
+            "sway made no Wayland socket");
+        QVERIFY2(waitFor([this] {
+            return run(
+                QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_outputs")})
+                .has_value();
+        }),
+            "sway does not answer");
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -277,37 +322,7 @@ private Q_SLOTS:
         QVERIFY2(run(QStringLiteral("test"), {QStringLiteral("-w"), m_app}),
             "the user cannot write to its folder (is the temporary folder open to it?)");
 
-        const QString config = m_dir.filePath(QStringLiteral("sway.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("xwayland disable\noutput HEADLESS-1 mode 1024x768\n");
-        file.close();
-
-        QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-        QDir().mkpath(QStringLiteral("artefacts"));
-        m_sway.setStandardErrorFile(QStringLiteral("artefacts/wayland-sway.log"));
-        startAsUser(m_sway, QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
-        QVERIFY(m_sway.waitForStarted(kWait));
-        // The private runtime folder holds this compositor's socket alone.
-        QVERIFY2(waitFor([this] {
-            const QStringList sockets = QDir(m_runtime).entryList(
-                {QStringLiteral("wayland-*")}, QDir::System | QDir::Files);
-            for (const QString& socket : sockets) {
-                if (!socket.endsWith(QLatin1String(".lock")))
-                    m_display = socket;
-            }
-            return !m_display.isEmpty() && m_sway.state() == QProcess::Running;
-        }),
-            "sway made no Wayland socket");
-        QVERIFY2(waitFor([this] {
-            return run(
-                QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_outputs")})
-                .has_value();
-        }),
-            "sway does not answer");
+        startCompositor();
     }
 
     void cleanupTestCase()
@@ -437,6 +452,83 @@ private Q_SLOTS:
         QCOMPARE(vetrink.exitCode(), 0);
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), kSettingsAfter);
+    }
+
+    void aPairConfirmedAtOkOutlivesAnEndWithoutSave_data()
+    {
+        QTest::addColumn<bool>("killCompositor"); // else the program itself gets SIGKILL
+        QTest::newRow("SIGKILL after OK") << false;
+        QTest::newRow("compositor killed after OK") << true;
+    }
+
+    // The settings dialog's OK writes a changed pair at once: when the program then ends without
+    // a save of its own (SIGKILL; Qt's _exit(1) when the compositor goes), the new pair is kept.
+    void aPairConfirmedAtOkOutlivesAnEndWithoutSave()
+    {
+        QFETCH(bool, killCompositor);
+        const QString folder
+            = m_app + (killCompositor ? QStringLiteral("/compositor") : QStringLiteral("/sigkill"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(
+            QStringLiteral(VETRINK_BIN_DIR "/vetrink"), folder + QStringLiteral("/vetrink")));
+        for (const auto& [name, bytes] : {std::pair{"slovnik.sk", QByteArray("Abcdefg\r\n")},
+                 std::pair{"vetrink.ini", kSettingsBefore}}) {
+            QFile file(folder + u'/' + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        for (const char* name : {"", "/vetrink", "/slovnik.sk", "/vetrink.ini"})
+            QVERIFY(giveToUser(folder + QLatin1String(name)));
+
+        QProcess vetrink;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        vetrink.setWorkingDirectory(folder);
+        startAsUser(vetrink, folder + QStringLiteral("/vetrink"), {}, env);
+        QVERIFY(vetrink.waitForStarted(kWait));
+        QVERIFY2(waitFor([&] {
+            const auto main = viewTitled(QStringLiteral("Vetrink"));
+            return main && main->focused;
+        }),
+            "the main window did not appear with the keyboard focus");
+
+        // One keyboard for all: F4 opens the dialog, it waits on its standard input until the
+        // dialog has the focus, then "1" becomes "7" and Tab and Space choose OK.
+        QProcess keyboard;
+        startAsUser(keyboard, QStringLiteral("wtype"),
+            {QStringLiteral("-d"), QStringLiteral("20"), QStringLiteral("-s"),
+                QStringLiteral("500"), QStringLiteral("-k"), QStringLiteral("F4"),
+                QStringLiteral("-"), QStringLiteral("-k"), QStringLiteral("End"),
+                QStringLiteral("-k"), QStringLiteral("BackSpace"), QStringLiteral("7"),
+                QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"),
+                QStringLiteral("space")});
+        QVERIFY(keyboard.waitForStarted(kWait));
+        QVERIFY2(waitFor([&] {
+            const auto dialog = viewTitled(QStringLiteral("Nastavenia"));
+            return dialog && dialog->focused;
+        }),
+            "the settings dialog did not open with the keyboard focus");
+        keyboard.closeWriteChannel();
+        QVERIFY(keyboard.waitForFinished(kWait));
+        QCOMPARE(keyboard.exitCode(), 0);
+        QVERIFY2(waitFor([&] { return viewGone(QStringLiteral("Nastavenia")); }),
+            "OK did not close the settings dialog");
+
+        if (killCompositor) {
+            m_sway.kill();
+            QVERIFY(m_sway.waitForFinished(kWait));
+        } else {
+            QCOMPARE(::kill(pid_t(vetrink.processId()), SIGKILL), 0);
+        }
+        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        if (killCompositor) {
+            QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(vetrink.exitCode(), 1);
+            startCompositor();
+        }
+        QFile ini(folder + QStringLiteral("/vetrink.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[Settings]\r\nLines=7\r\nCase=1\r\nOther=kept\r\n"));
     }
 };
 

@@ -37,7 +37,7 @@ public:
     {
         QCoreApplication::setApplicationName(QStringLiteral("Vetrink"));
         dir.makeCurrent();
-        setProgramDirectoryForTesting(QString::fromStdString(dir.path().string()));
+        setProgramDirectoryForTesting(dir.path());
         MessageBox::setHook([this](const MessageBox::Request& request) {
             const QWindow* window = MainWnd ? MainWnd->windowHandle() : nullptr;
             boxes.push_back({request, window && window->isVisible()});
@@ -56,7 +56,7 @@ public:
         deleteProgramForms();
         setModalHookForTesting({});
         MessageBox::setHook({});
-        setProgramDirectoryForTesting(QString());
+        setProgramDirectoryForTesting({});
     }
 
     // Writes the word list (bytes in code page 1250, one word a line) into the working directory.

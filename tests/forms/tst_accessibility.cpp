@@ -579,6 +579,8 @@ private Q_SLOTS:
         QCOMPARE(eventTexts(Results->Chyb, QAccessible::TextUpdated), QStringList{"98 %"});
         for (QLabel* same : {Results->Us, Results->Mu, Results->MinU, Results->StlK, Results->DlzT})
             QCOMPARE(eventTexts(same, QAccessible::TextUpdated), QStringList());
+        // The dialog's description is made anew once for the new figures, not once for each.
+        QCOMPARE(eventTexts(Results, QAccessible::DescriptionChanged).size(), 1);
     }
 
     void about_data()

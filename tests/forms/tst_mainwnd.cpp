@@ -175,6 +175,8 @@ private Q_SLOTS:
         QVERIFY(!MainWnd->Text->isReadOnly());
         QVERIFY(!MainWnd->Timer->isActive());
         QCOMPARE(MainWnd->Timer->interval(), 1000);
+        QCOMPARE(MainWnd->Timer->timerType(), Qt::PreciseTimer);
+        QVERIFY(!MainWnd->Timer->isSingleShot());
         QCOMPARE(MainWnd->Predloha->text(), kLine);
         QCOMPARE(MainWnd->SpM->text(), QStringLiteral("0"));
         QCOMPARE(MainWnd->Correctness->progress(), 100);
@@ -569,6 +571,9 @@ private Q_SLOTS:
         start();
         type(QStringLiteral("A b c"));
         QVERIFY(MainWnd->Timer->isActive());
+        // The first tick is a whole period after the first key, not at once.
+        QVERIFY(MainWnd->Timer->remainingTime() > 500);
+        QVERIFY(MainWnd->Timer->remainingTime() <= 1000);
         // Three strokes in the first second: 180 strokes per minute.
         QTRY_COMPARE_WITH_TIMEOUT(MainWnd->exercise().Seconds(), 1, 5000);
         QCOMPARE(MainWnd->SpM->text(), QStringLiteral("180"));

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<TempDirectory>();
-        setProgramDirectoryForTesting(QString::fromStdString(m_dir->path().string()));
+        setProgramDirectoryForTesting(m_dir->path());
         m_boxes.clear();
         MessageBox::setHook([this](const MessageBox::Request& request) {
             m_boxes.push_back(request);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         setSettingsPlaceForTesting(std::nullopt);
         qunsetenv("XDG_CONFIG_HOME");
         MessageBox::setHook({});
-        setProgramDirectoryForTesting(QString());
+        setProgramDirectoryForTesting({});
         m_dir.reset();
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void unwritableLocationShowsTheErrorBox()
     {
         const std::filesystem::path missing = m_dir->path() / "gone";
-        setProgramDirectoryForTesting(QString::fromStdString(missing.string()));
+        setProgramDirectoryForTesting(missing);
         {
             TSettings settings;
         }
@@ -287,11 +287,20 @@ private Q_SLOTS:
     // In the user's configuration folder (the Debian package's build): the folders are made on
     // the way out, the file is read back at the next start, and a hand-edited file keeps its
     // other lines; the program's own folder plays no part.
+    void userConfigurationFolderIsMadeAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("config") << QByteArray("config");
+        // "café" in Latin-1: a name that is not UTF-8 is found as any other.
+        QTest::newRow("a name not UTF-8") << QByteArray("caf\xE9");
+    }
+
     void userConfigurationFolderIsMadeAndKept()
     {
+        QFETCH(QByteArray, folder);
         setSettingsPlaceForTesting(SettingsPlace::UserConfiguration);
-        const std::filesystem::path config = m_dir->path() / "config";
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(config.string())));
+        const std::filesystem::path config = m_dir->path() / folder.toStdString();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.native()));
         const std::filesystem::path ini = config / "vetrink" / "vetrink.ini";
         {
             TSettings settings;
@@ -331,6 +340,89 @@ private Q_SLOTS:
             QStringLiteral("Unable to write to ") + QString::fromStdString(blocker)
                 + QStringLiteral("/vetrink/vetrink.ini."));
         QCOMPARE(m_boxes[0].icon, MessageBox::Icon::Error);
+    }
+
+    // OK writes a changed pair before it returns, so that an end that saves nothing (SIGKILL, the
+    // compositor gone) keeps it; a pair OK does not change is not written.
+    void okWritesAChangeAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: no file
+        QTest::addColumn<QString>("typedLines"); // null: leave the field alone
+        QTest::addColumn<bool>("chooseMale");
+        QTest::addColumn<QByteArray>("atOk"); // empty: no file
+        const QByteArray defaults("[Settings]\r\nLines=10\r\nCase=1\r\n");
+        QTest::newRow("a change is on the disk when OK returns")
+            << defaults << "7" << true << QByteArray("[Settings]\r\nLines=7\r\nCase=0\r\n");
+        QTest::newRow("other keys kept")
+            << QByteArray("; mine\n[Settings]\nLines=3\nX=1\n") << "4" << false
+            << QByteArray("; mine\n[Settings]\nLines=4\nX=1\nCase=1\n");
+        QTest::newRow("the same pair is not written")
+            << QByteArray("[Settings]\r\nLines=0x1A\r\nCase=2\r\n") << "26" << false
+            << QByteArray("[Settings]\r\nLines=0x1A\r\nCase=2\r\n");
+        QTest::newRow("no file and no change: none made")
+            << QByteArray() << QString() << false << QByteArray();
+        QTest::newRow("no file, a change: made")
+            << QByteArray() << "0" << false << QByteArray("[Settings]\r\nLines=0\r\nCase=1\r\n");
+    }
+
+    void okWritesAChangeAtOnce()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, typedLines);
+        QFETCH(bool, chooseMale);
+        QFETCH(QByteArray, atOk);
+        if (!before.isEmpty())
+            m_dir->write("vetrink.ini", before.toStdString());
+        TSettings settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        if (!typedLines.isNull())
+            settings.TextLines->setText(typedLines);
+        if (chooseMale)
+            settings.Male->setChecked(true);
+        QTest::mouseClick(settings.Button1, Qt::LeftButton);
+        QVERIFY(!settings.isVisible());
+        QCOMPARE(std::filesystem::exists(iniPath()), !atOk.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(readFile(iniPath())), atOk);
+        QVERIFY(m_boxes.empty());
+    }
+
+    // A write at OK that fails shows nothing; the end's save tries again and shows its error box
+    // as it would have alone, once.
+    void aFailedWriteAtOkShowsNothing_data()
+    {
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("folder gone") << true;
+        QTest::newRow("file over the bound") << false;
+    }
+
+    void aFailedWriteAtOkShowsNothing()
+    {
+        QFETCH(bool, folderGone);
+        std::string big = "[Settings]\r\nLines=5\r\n;";
+        big += std::string(kMaxProfileFileSize + 1 - big.size() - 2, 'x') + "\r\n";
+        const std::filesystem::path missing = m_dir->path() / "gone";
+        if (folderGone)
+            setProgramDirectoryForTesting(missing);
+        else
+            m_dir->write("vetrink.ini", big);
+        const std::filesystem::path ini = settingsFilePath();
+        {
+            TSettings settings;
+            settings.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&settings));
+            settings.TextLines->setText(QStringLiteral("7"));
+            QTest::mouseClick(settings.Button1, Qt::LeftButton);
+            QVERIFY(!settings.isVisible());
+            QVERIFY(m_boxes.empty());
+        }
+        QCOMPARE(m_boxes.size(), std::size_t(1));
+        QCOMPARE(m_boxes[0].text,
+            QStringLiteral("Unable to write to ") + QString::fromStdString(ini.string()) + u'.');
+        if (folderGone)
+            QVERIFY(!std::filesystem::exists(missing));
+        else
+            QVERIFY(readFile(ini) == big);
     }
 
     void keysAndClosing_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SourcePlace.h"
+#include "XvfbProcess.h"
 
 #include <QImage>
 #include <QList>
@@ -16,8 +17,8 @@
 
 // A private X server (Xvfb, no window manager) for a test that runs real programs, and the tools
 // that act in it as a user does: xdotool finds windows, types, presses keys and clicks, and
-// ImageMagick's import takes what a window shows. The server picks a free display itself
-// (-displayfd), so that tests running side by side never meet on one.
+// ImageMagick's import takes what a window shows. The server (XvfbProcess) picks a free display
+// itself, so that tests running side by side never meet on one.
 //
 // A tool that fails records a failure of the running test at the caller's line and the test goes
 // on, as QTest::qFail does; what it returned is then empty.
@@ -35,51 +36,21 @@ public:
     // does not.
     [[nodiscard]] bool start()
     {
-        // -displayfd 1: the server prints the display's number on its output once it is ready.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        if (!m_server.waitForStarted(kWait)) {
-            m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+        if (!m_server.start({}, std::chrono::milliseconds(kWait)))
             return false;
-        }
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(kWait))
-            number += m_server.readAllStandardOutput();
-        number = number.trimmed();
-        bool isNumber = false;
-        number.toUInt(&isNumber);
-        if (!isNumber) {
-            m_error = QStringLiteral("Xvfb gave no display: ")
-                + QString::fromUtf8(m_server.readAllStandardError());
-            return false;
-        }
-        m_display = u':' + QString::fromLatin1(number);
+        m_display = QString::fromStdString(m_server.display());
         return true;
     }
 
-    QString errorString() const { return m_error; }
+    QString errorString() const { return QString::fromStdString(m_server.error()); }
 
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWait)) {
-            m_server.kill();
-            m_server.waitForFinished(kWait);
-        }
-    }
+    void stop() { m_server.stop(); }
 
     // Ends the server with `signalNumber`, as a crash of the desktop session does, and waits for
     // it to be gone; false when it is not.
     [[nodiscard]] bool end(int signalNumber)
     {
-        if (m_server.state() == QProcess::NotRunning)
-            return false;
-        ::kill(pid_t(m_server.processId()), signalNumber);
-        return m_server.waitForFinished(kWait);
+        return m_server.end(signalNumber, std::chrono::milliseconds(kWait));
     }
 
     // ":N"
@@ -225,7 +196,6 @@ private:
         return run;
     }
 
-    QProcess m_server;
+    XvfbProcess m_server;
     QString m_display;
-    QString m_error;
 };

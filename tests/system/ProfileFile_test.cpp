@@ -3,6 +3,7 @@
 #include "core/IoError.h"
 #include "system/SettingsFile.h"
 
+#include "ReadToEnd.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ private:
 
 TIniFile iniAt(const std::string& path)
 {
-    return TIniFile(QString::fromStdString(path));
+    return TIniFile(path);
 }
 
 mode_t modeOf(const std::string& path)
@@ -235,7 +236,12 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest, testing::Values(
     ValueRow{"0", 0, false}, ValueRow{"0x0", 0, false}, ValueRow{"1", 1, true},
     ValueRow{"2", 2, true}, ValueRow{"-1", -1, true}, ValueRow{"false", 10, true},
     // Blanks around a value are not part of it.
-    ValueRow{"  0x1A\t", 26, true}, ValueRow{" 0 ", 0, false}));
+    ValueRow{"  0x1A\t", 26, true}, ValueRow{" 0 ", 0, false},
+    // "Case=0" followed by CR CR LF: the CR ends the line, as the Windows profile functions read
+    // it (Wine 8.0's GetPrivateProfileIntA gives 0, GetPrivateProfileStringA "0").
+    ValueRow{"0\r", 0, false}, ValueRow{"7\r\r", 7, true},
+    // VT, FF and the DOS end-of-file mark are blanks there too.
+    ValueRow{"0\v\f\x1A", 0, false}));
 // clang-format on
 
 struct ReadRow {
@@ -276,7 +282,15 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadStringTest, testing::Values(
     ReadRow{"a longer section name", "[Settings2]\r\nLines=5\r\n", "default"},
     ReadRow{"a longer key name", "[Settings]\r\nLines2=5\r\n", "default"},
     ReadRow{"empty file", "", "default"},
-    ReadRow{"code page bytes kept", "[Settings]\r\nLines=\x9Ailt \xE1\r\n", "\x9Ailt \xE1"}));
+    ReadRow{"code page bytes kept", "[Settings]\r\nLines=\x9Ailt \xE1\r\n", "\x9Ailt \xE1"},
+    // Line ends as Wine 8.0's GetPrivateProfileStringA reads them: a CR alone ends a line too.
+    ReadRow{"CR CR LF", "[Settings]\r\nLines=12\r\r\n", "12"},
+    ReadRow{"CR alone", "[Settings]\rLines=12\rCase=0\r", "12"},
+    ReadRow{"a CR inside a value ends it", "[Settings]\r\nLines=1\r2\r\n", "1"},
+    ReadRow{"a CR before the equals sign ends the name's line", "[Settings]\r\nLines\r=12\r\n",
+        "default"},
+    ReadRow{"a CR behind the equals sign leaves the value empty", "[Settings]\r\nLines=\r 12\r\n",
+        ""}));
 // clang-format on
 
 TEST(ProfileFileRead, MissingOrUnreadableFileGivesDefaults)
@@ -391,9 +405,18 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteTest, testing::Values(
     WriteRow{"only the first of two sections",
         "[Settings]\nCase=0\n[Settings]\nLines=3\n", 4, true,
         "[Settings]\nCase=1\nLines=4\n[Settings]\nLines=3\n"},
-    // The CR stays the line's own: behind a lone LF it would become part of a CR LF line end.
-    WriteRow{"a last line ending in CR gets a CR LF",
-        "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\r\r\nCase=1\n"},
+    // A CR alone is a line end, as the Windows profile functions read it.
+    WriteRow{"a last line ending in CR keeps it as its line end",
+        "[Settings]\nLines=5\nMine=a\r", 6, true, "[Settings]\nLines=6\nMine=a\rCase=1\n"},
+    WriteRow{"Case=0 with CR CR LF keeps its line ends",
+        "[Settings]\r\nLines=5\r\nCase=0\r\r\n", 5, false,
+        "[Settings]\r\nLines=5\r\nCase=0\r\r\n"},
+    // A new line taking a lone CR as its end would join an empty line behind it into CR LF.
+    WriteRow{"a new key before an empty line, in a file of CR line ends",
+        "[Settings]\rOther=1\n\n[Next]\r", 4, true,
+        "[Settings]\rOther=1\nLines=4\r\nCase=1\r\n\n[Next]\r"},
+    WriteRow{"a changed key keeps its CR line end",
+        "[Settings]\rLines=5\rCase=1\r", 6, false, "[Settings]\rLines=6\rCase=0\r"},
     WriteRow{"a commented key is not the key",
         "[Settings]\n;Lines=3\n", 4, true, "[Settings]\nLines=4\nCase=1\n;Lines=3\n"},
     // What an in-place rewrite killed before its cut leaves: a tab and spaces at the very end.
@@ -424,6 +447,48 @@ TEST(ProfileFileWrite, KeepsPermissionsAndWritesThroughLinks)
     EXPECT_EQ(readBytes(target), "[Settings]\nLines=2\n");
     EXPECT_EQ(modeOf(target), 0640u);
 }
+
+struct DanglingRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // name and target; the first is read
+    std::string target; // the file the write makes
+};
+
+void PrintTo(const DanglingRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class DanglingLinkTest : public testing::TestWithParam<DanglingRow> { };
+
+// A link the user made to a file that is not there yet is the user's way of keeping the settings
+// elsewhere: the save makes the file where the link leads and keeps the link.
+TEST_P(DanglingLinkTest, TheSaveMakesTheTargetAndKeepsTheLink)
+{
+    const DanglingRow& row = GetParam();
+    ScratchDirectory dir;
+    fs::create_directory(dir.path() / "elsewhere");
+    for (const auto& [name, target] : row.links)
+        fs::create_symlink(target, dir.path() / name);
+    const std::string link = dir.file(row.links.front().first);
+    EXPECT_EQ(readSettings(link), SettingsPair{});
+
+    writeSettings(link, {12, false});
+
+    for (const auto& [name, target] : row.links)
+        EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
+    EXPECT_EQ(readBytes(dir.file(row.target)), "[Settings]\r\nLines=12\r\nCase=0\r\n");
+    EXPECT_EQ(readSettings(link), (SettingsPair{12, false}));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Links, DanglingLinkTest, testing::Values(
+    DanglingRow{"relative", {{"vetrink.ini", "real.ini"}}, "real.ini"},
+    DanglingRow{"into another folder", {{"vetrink.ini", "elsewhere/real.ini"}},
+        "elsewhere/real.ini"},
+    DanglingRow{"through a second link", {{"vetrink.ini", "second"}, {"second", "elsewhere/x.ini"}},
+        "elsewhere/x.ini"}));
+// clang-format on
 
 struct RefusedRow {
     const char* name;
@@ -462,11 +527,24 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedWriteTest,
         RefusedRow{"path is a directory", "vetrink.ini", EISDIR},
         RefusedRow{"path is a FIFO", "fifo.ini", EINVAL}));
 
+// A program that could not find its own folder has no settings file: nothing is read, and
+// nothing is written or locked in the working folder.
+TEST(ProfileFileWrite, AnEmptyNameIsNoFileInTheWorkingFolder)
+{
+    ScratchDirectory dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    writeBytes("vetrink.ini", "[Settings]\r\nLines=5\r\n");
+    EXPECT_EQ(readSettings(""), SettingsPair{});
+    EXPECT_THROW(writeSettings("", {7, true}), IoError);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"vetrink.ini"});
+    fs::current_path(before);
+}
+
 TEST(ProfileFileWrite, ReportsTheAbsolutePathOfARelativeName)
 {
     try {
-        TIniFile(QStringLiteral("no-such-directory-here/vetrink.ini"))
-            .WriteInteger("Settings", "Lines", 1);
+        TIniFile("no-such-directory-here/vetrink.ini").WriteInteger("Settings", "Lines", 1);
         FAIL() << "the write succeeded";
     } catch (const IoError& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -700,13 +778,7 @@ ChildRun asUser(const Ids& ids, const std::function<void()>& body)
     }
     ::close(report[1]);
     ChildRun run;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            run.message.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
+    run.message = readToEnd(report[0]);
     ::close(report[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -764,9 +836,7 @@ TEST_P(OwnerGroupModeTest, TheSaveKeepsOwnerGroupModeAndOtherKeys)
     struct stat old { };
     ASSERT_EQ(::stat(file.c_str(), &old), 0);
 
-    const ChildRun run = asUser(row.writer, [&] {
-        writeSettings(QString::fromStdString(path), {12, true});
-    });
+    const ChildRun run = asUser(row.writer, [&] { writeSettings(path, {12, true}); });
 
     ASSERT_EQ(run.code, 0) << run.message;
     struct stat now { };
@@ -800,6 +870,81 @@ INSTANTIATE_TEST_SUITE_P(Writers, OwnerGroupModeTest, testing::Values(
         0660, kSharedGroup, 0770, true, {kOtherUser, kOthersGroup, {kSharedGroup}}, false},
     OwnerRow{"root, the file another user's", kOwner, kSharedGroup, 0660, kSharedGroup, 0755,
         false, {0, 0, {}}, true}));
+// clang-format on
+
+// The owner of the shared program folder of the table below.
+constexpr uid_t kFolderOwner = 61003;
+
+struct PlantedRow {
+    const char* name;
+    uid_t linkOwner;
+    mode_t folderMode; // of the program folder, which holds the link
+    uid_t folderOwner;
+    bool followed;
+};
+
+void PrintTo(const PlantedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PlantedLinkTest : public testing::TestWithParam<PlantedRow> { };
+
+// vetrink.ini in a folder others may write to is a link to the user's own file (~/.profile). It
+// is followed only as the kernel follows links in a shared folder: a link of the user's, of the
+// folder's owner or of root. Any other is neither read (the defaults apply) nor written through
+// (the save raises "Unable to write to"), and no lock file is made where it leads.
+TEST_P(PlantedLinkTest, OnlyATrustedLinkIsFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as the users of this table";
+    const PlantedRow& row = GetParam();
+    ScratchDirectory dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path program = dir.path() / "program";
+    fs::create_directory(home);
+    fs::create_directory(program);
+    ASSERT_EQ(::chown(home.c_str(), kOwner, kOwnersGroup), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(program.c_str(), row.folderOwner, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(program.c_str(), row.folderMode), 0);
+    const std::string profile = (home / ".profile").string();
+    const std::string before = "export EDITOR=vi\n[Settings]\nLines=5\n";
+    writeBytes(profile, before);
+    ASSERT_EQ(::chown(profile.c_str(), kOwner, kOwnersGroup), 0);
+    const std::string link = (program / "vetrink.ini").string();
+    fs::create_symlink(profile, link);
+    ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, kSharedGroup), 0);
+
+    const ChildRun run = asUser({kOwner, kOwnersGroup, {kSharedGroup}}, [&] {
+        const SettingsPair read = readSettings(link);
+        if (read.lines != (row.followed ? 5 : 10))
+            throw std::runtime_error("read Lines=" + std::to_string(read.lines));
+        writeSettings(link, {12, true});
+    });
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (row.followed) {
+        EXPECT_EQ(run.code, 0) << run.message;
+        EXPECT_EQ(readBytes(profile), "export EDITOR=vi\n[Settings]\nLines=12\nCase=1\n");
+    } else {
+        EXPECT_EQ(run.code, 1) << run.message;
+        EXPECT_EQ(run.message, "Unable to write to " + link + " (Permission denied)");
+        EXPECT_EQ(readBytes(profile), before);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{".profile"});
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, testing::Values(
+    PlantedRow{"the user's own link", kOwner, 02775, kFolderOwner, true},
+    PlantedRow{"the folder owner's link", kFolderOwner, 02775, kFolderOwner, true},
+    PlantedRow{"root's link", 0, 02775, kFolderOwner, true},
+    PlantedRow{"another member of the group's link", kOtherUser, 02775, kFolderOwner, false},
+    PlantedRow{"another user's link in a sticky folder for all", kOtherUser, 01777, 0, false}));
 // clang-format on
 
 // A temporary file "<name>.new-XXXXXX" whose writer was killed goes with the next write; one
@@ -842,7 +987,7 @@ TEST(ProfileFileWrite, NextWriteRemovesTemporaryFilesWhoseWriterIsGone)
 int savePair(const std::string& path, std::int32_t lines, bool upperCase,
     std::chrono::milliseconds pause = std::chrono::milliseconds(0))
 {
-    const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+    const TIniFileLock lock(path, TIniFileLock::Mode::Write);
     TIniFile ini = iniAt(path);
     ini.WriteInteger("Settings", "Lines", lines);
     std::this_thread::sleep_for(pause);
@@ -891,7 +1036,7 @@ TEST(ProfileFileLock, ReadAtStartWaitsForASaveInProgress)
     const std::string path = dir.file("vetrink.ini");
     writeBytes(path, "[Settings]\r\nLines=1\r\nCase=1\r\n");
     Companion saver([&](Companion& self) {
-        const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+        const TIniFileLock lock(path, TIniFileLock::Mode::Write);
         TIniFile ini = iniAt(path);
         ini.WriteInteger("Settings", "Lines", 111);
         self.ready();
@@ -901,7 +1046,7 @@ TEST(ProfileFileLock, ReadAtStartWaitsForASaveInProgress)
     });
     ASSERT_TRUE(saver.awaitReady());
 
-    const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Read);
+    const TIniFileLock lock(path, TIniFileLock::Mode::Read);
     const TIniFile ini = iniAt(path);
     EXPECT_TRUE(lock.held());
     EXPECT_EQ(ini.ReadInteger("Settings", "Lines", 10), 111);
@@ -912,7 +1057,7 @@ TEST(ProfileFileLock, ReadAtStartWaitsForASaveInProgress)
 TEST(ProfileFileLock, ReadersShareTheLock)
 {
     ScratchDirectory dir;
-    const QString path = QString::fromStdString(dir.file("vetrink.ini"));
+    const std::string path = dir.file("vetrink.ini");
     const TIniFileLock first(path, TIniFileLock::Mode::Read);
     const TIniFileLock second(path, TIniFileLock::Mode::Read, std::chrono::milliseconds(0));
     const TIniFileLock writer(path, TIniFileLock::Mode::Write, std::chrono::milliseconds(0));
@@ -930,7 +1075,7 @@ TEST(ProfileFileLock, ALockNotHadWithinItsPatienceIsNotWaitedFor)
     ScratchDirectory dir;
     const std::string path = dir.file("vetrink.ini");
     Companion holder([&](Companion& self) {
-        const TIniFileLock lock(QString::fromStdString(path), TIniFileLock::Mode::Write);
+        const TIniFileLock lock(path, TIniFileLock::Mode::Write);
         self.ready();
         self.awaitRelease();
         return lock.held() ? 0 : 3;
@@ -938,8 +1083,7 @@ TEST(ProfileFileLock, ALockNotHadWithinItsPatienceIsNotWaitedFor)
     ASSERT_TRUE(holder.awaitReady());
 
     const auto start = std::chrono::steady_clock::now();
-    const TIniFileLock lock(
-        QString::fromStdString(path), TIniFileLock::Mode::Write, milliseconds(200));
+    const TIniFileLock lock(path, TIniFileLock::Mode::Write, milliseconds(200));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(lock.held());
     EXPECT_GE(waited, milliseconds(200));
@@ -956,7 +1100,7 @@ TEST_F(ReadOnlyDirectoryTest, LockFallsBackToTheFileItself)
     stage(true);
     EXPECT_EQ(inChild(true,
                   [&] {
-                      const QString name = QString::fromStdString(path);
+                      const std::string name = path;
                       const TIniFileLock lock(name, TIniFileLock::Mode::Write);
                       const TIniFileLock other(
                           name, TIniFileLock::Mode::Write, std::chrono::milliseconds(0));

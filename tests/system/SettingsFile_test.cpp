@@ -6,12 +6,12 @@
 #include "core/IoError.h"
 #include "system/ProgramPaths.h"
 
+#include "ReadToEnd.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString q(const std::string& path)
-{
-    return QString::fromStdString(path);
-}
+// The file beside the program in either build: in the user's configuration folder the save would
+// make the missing folders that these tests leave missing.
+[[maybe_unused]] const bool kBesideProgram
+    = (setSettingsPlaceForTesting(SettingsPlace::BesideProgram), true);
 
 const std::string kBefore = "[Settings]\r\nLines=10\r\nCase=1\r\nMine=keep\r\n";
 const std::string kNewPair = "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n";
@@ -59,13 +59,7 @@ Ended inChild(const std::function<void()>& body)
     }
     ::close(errors[1]);
     Ended ended;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            ended.errors.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
+    ended.errors = readToEnd(errors[0]);
     ::close(errors[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -78,7 +72,7 @@ TEST(FinalSettingsSave, TheOwnersSaveIsTheOnlyOne)
     TempDirectory dir;
     const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     EXPECT_TRUE(save.isDue());
     save.save({7, false});
     EXPECT_FALSE(save.isDue());
@@ -95,7 +89,7 @@ TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
     TempDirectory dir;
     const std::string path = (dir.path() / "vetrink.ini").string();
     writeBytes(path, kBefore);
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     save.update({3, true});
     save.update({7, false});
     save.saveAtExit();
@@ -106,22 +100,13 @@ TEST(FinalSettingsSave, AtExitItWritesTheValuesLastGivenOnce)
     EXPECT_EQ(readBytes(path), kLaterHand);
 }
 
-// The settings file beside the program, whose folder a save never makes: in a build that keeps
-// it in the user's configuration folder (VETRINK_USER_SETTINGS) the save makes a missing folder,
-// and no save could fail for want of one.
-struct BesideProgram {
-    BesideProgram() { setSettingsPlaceForTesting(SettingsPlace::BesideProgram); }
-    ~BesideProgram() { setSettingsPlaceForTesting(std::nullopt); }
-};
-
 // A save that failed shows its error once; trying again at exit would show a second.
 TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
 {
-    const BesideProgram place;
     TempDirectory dir;
     const std::string folder = (dir.path() / "not yet").string();
     const std::string path = folder + "/vetrink.ini";
-    FinalSettingsSave save(q(path), {10, true});
+    FinalSettingsSave save(path, {10, true});
     try {
         save.save({7, false});
         FAIL() << "the save succeeded";
@@ -131,6 +116,70 @@ TEST(FinalSettingsSave, AFailedSaveIsNotTriedAgain)
     fs::create_directory(folder);
     save.saveAtExit();
     EXPECT_FALSE(fs::exists(path));
+}
+
+struct ConfirmedRow {
+    const char* name;
+    SettingsPair confirmed;
+    std::function<void()> end; // what ends the child after OK
+    std::string after;
+};
+
+void PrintTo(const ConfirmedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ConfirmedTest : public testing::TestWithParam<ConfirmedRow> { };
+
+// The settings dialog's OK keeps a changed pair at once: an end that makes no save of the
+// program's (SIGKILL, the OOM killer, Qt's _exit(1) when the Wayland compositor goes) keeps it.
+TEST_P(ConfirmedTest, AConfirmedPairOutlivesAnEndWithoutSave)
+{
+    const ConfirmedRow& row = GetParam();
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
+    writeBytes(path, kBefore);
+    const Ended ended = inChild([&] {
+        static FinalSettingsSave* save = nullptr;
+        save = new FinalSettingsSave(path, {10, true});
+        save->keepConfirmed(row.confirmed);
+        row.end();
+    });
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_EQ(readBytes(path), row.after);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, ConfirmedTest, testing::Values(
+    ConfirmedRow{"SIGKILL after OK", {7, false}, [] { ::raise(SIGKILL); }, kNewPair},
+    ConfirmedRow{"_exit(1) after OK, as when the compositor goes", {7, false}, [] { ::_exit(1); },
+        kNewPair},
+    // The pair read at the start: nothing to keep, and the file is not touched.
+    ConfirmedRow{"OK without a change, then SIGKILL", {10, true}, [] { ::raise(SIGKILL); },
+        kBefore}));
+// clang-format on
+
+// A pair kept at OK is not written again by a later OK with the same pair; the end's save still
+// comes, and a failure at OK is not reported there.
+TEST(FinalSettingsSave, KeepConfirmedWritesOnlyAChange)
+{
+    TempDirectory dir;
+    const std::string path = (dir.path() / "vetrink.ini").string();
+    writeBytes(path, kBefore);
+    FinalSettingsSave save(path, {10, true});
+    save.keepConfirmed({7, false});
+    EXPECT_EQ(readBytes(path), kNewPair);
+    writeBytes(path, kLaterHand);
+    save.keepConfirmed({7, false});
+    EXPECT_EQ(readBytes(path), kLaterHand);
+    EXPECT_TRUE(save.isDue());
+    save.save({7, false});
+    EXPECT_EQ(readBytes(path), kLaterHand + "[Settings]\r\nLines=7\r\nCase=0\r\n");
+
+    FinalSettingsSave failing((dir.path() / "gone/vetrink.ini").string(), {10, true});
+    EXPECT_NO_THROW(failing.keepConfirmed({3, true}));
+    EXPECT_THROW(failing.save({3, true}), IoError);
 }
 
 struct ExitRow {
@@ -154,7 +203,6 @@ class ExitTest : public testing::TestWithParam<ExitRow> { };
 TEST_P(ExitTest, ExitMakesTheSaveStillDue)
 {
     const ExitRow& row = GetParam();
-    const BesideProgram place;
     TempDirectory dir;
     const std::string path = row.folderMissing ? (dir.path() / "gone/vetrink.ini").string()
                                                : (dir.path() / "vetrink.ini").string();
@@ -165,7 +213,7 @@ TEST_P(ExitTest, ExitMakesTheSaveStillDue)
         // Never freed, as the forms are not when exit() ends the program (and kept where the
         // leak check sees it).
         static FinalSettingsSave* save = nullptr;
-        save = new FinalSettingsSave(q(path), {10, true});
+        save = new FinalSettingsSave(path, {10, true});
         save->update({7, false});
         if (row.ownerSaves) {
             save->save({7, false});

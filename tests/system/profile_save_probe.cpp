@@ -13,8 +13,6 @@
 #include "system/ProfileFile.h"
 #include "system/SettingsFile.h"
 
-#include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,7 +30,7 @@ int main(int argc, char** argv)
     if (marker >= 0)
         ::close(marker);
 
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const std::string path = argv[1];
     try {
         writeSettings(path, {std::atoi(argv[2]), std::atoi(argv[3]) != 0});
     } catch (const IoError& error) {

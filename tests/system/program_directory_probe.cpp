@@ -3,8 +3,6 @@
 #include "system/ProgramPaths.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QString>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,6 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "app") == 0)
         app = std::make_unique<QCoreApplication>(argc, argv);
-    std::fputs(QFile::encodeName(programDirectory()).constData(), stdout);
+    std::fputs(programDirectory().c_str(), stdout);
     return 0;
 }
