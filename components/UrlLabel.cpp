@@ -2,7 +2,7 @@
 
 #include "components/UrlLabel.h"
 
-#include "system/AddressOpener.h"
+#include "components/AddressOpener.h"
 #include "widgets/Colours.h"
 #include "widgets/Fonts.h"
 

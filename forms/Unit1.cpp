@@ -435,6 +435,13 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
                         announce(this, Predloha->text());
                 },
                 Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            // Alt with a letter that no menu takes is a system key, which an edit box of Windows
+            // does not type; its release, like every other, still reaches TextKeyUp. Ctrl with
+            // Alt is AltGr there, which types.
+            const Qt::KeyboardModifiers held = static_cast<QKeyEvent*>(event)->modifiers();
+            if (held.testFlag(Qt::AltModifier) && !held.testFlag(Qt::ControlModifier))
+                return true;
         } else if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             // A held key repeats its press and release; only the real release is a stroke.

@@ -1,9 +1,7 @@
-// The accessible interfaces of our widgets and labels, and the factory that gives them to Qt.
+// The accessible interfaces of our labels, line edits, menus and containers, and the factory that
+// gives them to Qt; our own widgets keep theirs beside them.
 
 #include "widgets/Accessibility.h"
-
-#include "widgets/Gauge.h"
-#include "widgets/SpinEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,14 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -32,85 +29,6 @@ constexpr char kFigure[] = "vetrinkAccessibleFigure";
 constexpr char kButtonLike[] = "vetrinkAccessibleButtonLike";
 constexpr char kByRows[] = "vetrinkAccessibleByRows";
 constexpr char kAnnouncer[] = "vetrinkAnnouncer";
-
-// Every interface our factory makes carries this, so an interface Qt made before can be told apart.
-class OwnInterface {
-public:
-    virtual ~OwnInterface() = default;
-};
-
-// A widget that holds a number: the value interface tells the number, and the value as text is
-// what the widget shows.
-class NumberAccessible : public QAccessibleWidget,
-                         public QAccessibleValueInterface,
-                         public OwnInterface {
-public:
-    NumberAccessible(QWidget* widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role)
-    { }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return shownValue();
-        return QAccessibleWidget::text(type);
-    }
-
-    QVariant minimumStepSize() const override { return 1; }
-
-protected:
-    virtual QString shownValue() const = 0;
-};
-
-// The accuracy gauge: a progress bar whose value is the percentage it shows.
-class GaugeAccessible : public NumberAccessible {
-public:
-    explicit GaugeAccessible(TGauge* gauge)
-        : NumberAccessible(gauge, QAccessible::ProgressBar)
-    { }
-
-    QVariant currentValue() const override { return gauge()->progress(); }
-    // The gauge only displays; a screen reader cannot set it.
-    void setCurrentValue(const QVariant&) override { }
-    QVariant maximumValue() const override { return TGauge::MaxValue; }
-    QVariant minimumValue() const override { return TGauge::MinValue; }
-
-protected:
-    QString shownValue() const override { return gauge()->percentText(); }
-
-private:
-    TGauge* gauge() const { return static_cast<TGauge*>(widget()); }
-};
-
-// The spin edit: a spin box holding the integer value of its text. Its editor, which has the
-// focus, and the two buttons are its children.
-class SpinEditAccessible : public NumberAccessible {
-public:
-    explicit SpinEditAccessible(TSpinEdit* spinEdit)
-        : NumberAccessible(spinEdit, QAccessible::SpinBox)
-    { }
-
-    QVariant currentValue() const override { return spinEdit()->value(); }
-    void setCurrentValue(const QVariant& value) override
-    {
-        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
-    }
-    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
-    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
-
-protected:
-    QString shownValue() const override { return spinEdit()->text(); }
-
-private:
-    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
-};
 
 // Where the unit of `type` that holds `offset` begins and ends in a one-line `text`: a character,
 // a word with the spaces after it (as screen readers expect a word to end), a sentence with the
@@ -453,8 +371,9 @@ protected:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
-// The spin edit's editor, which holds the focus for it: a spin box whose value is the spin edit's,
-// so that a screen reader reads a stepped value as the value of what has the focus.
+// The editor of a spin box that holds the focus for it (its focus proxy): a spin box whose value
+// is the spin box's, so that a screen reader reads a stepped value as the value of what has the
+// focus.
 class SpinEditorAccessible : public LineEditAccessible, public QAccessibleValueInterface {
 public:
     explicit SpinEditorAccessible(QLineEdit* edit)
@@ -468,17 +387,34 @@ public:
         return LineEditAccessible::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return spinEdit()->value(); }
+    QVariant currentValue() const override { return owner() ? owner()->currentValue() : 0; }
     void setCurrentValue(const QVariant& value) override
     {
-        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
+        if (owner())
+            owner()->setCurrentValue(value);
     }
-    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
-    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
-    QVariant minimumStepSize() const override { return 1; }
+    QVariant maximumValue() const override { return owner() ? owner()->maximumValue() : 0; }
+    QVariant minimumValue() const override { return owner() ? owner()->minimumValue() : 0; }
+    QVariant minimumStepSize() const override { return owner() ? owner()->minimumStepSize() : 0; }
+
+    // Whether `edit` takes the keyboard for a spin box.
+    static bool isEditorOfSpinBox(QLineEdit* edit)
+    {
+        QWidget* owner = edit->parentWidget();
+        if (!owner || owner->focusProxy() != edit)
+            return false;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(owner);
+        return accessible && accessible->role() == QAccessible::SpinBox
+            && accessible->valueInterface();
+    }
 
 private:
-    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()->parentWidget()); }
+    QAccessibleValueInterface* owner() const
+    {
+        QAccessibleInterface* owner
+            = QAccessible::queryAccessibleInterface(widget()->parentWidget());
+        return owner ? owner->valueInterface() : nullptr;
+    }
 };
 
 // A label that stands for a command: a button whose press clicks the label. The click is posted,
@@ -568,18 +504,22 @@ private:
     }
 };
 
-// A menu command with a check mark. Qt's own interface for menu commands tells the mark, but
+// A command of a drop-down menu. Qt's own interface for menu commands tells a check mark, but
 // screen readers keep the states they were first told of a command, when its menu was hidden,
 // and Qt tells no change of the mark: "Pauza" was read alike whether it was set or not. This one
-// tells the mark each time its menu opens and whenever it changes.
-class CheckableMenuItemAccessible : public QAccessibleInterface,
-                                    public QAccessibleActionInterface,
-                                    public OwnInterface {
+// tells the mark each time its menu opens and whenever it changes. A command with a mark is a
+// check box in the menu: Qt's bridge to screen readers on Linux has no check menu item and drops
+// the checkable state, so as a menu item a clear mark would be said as nothing at all.
+class MenuCommandAccessible : public QAccessibleInterface,
+                              public QAccessibleActionInterface,
+                              public OwnInterface {
 public:
-    CheckableMenuItemAccessible(QMenu* menu, QAction* action)
+    MenuCommandAccessible(QMenu* menu, QAction* action)
         : m_menu(menu)
         , m_action(action)
     {
+        if (!action->isCheckable())
+            return;
         const auto tellMark = [action] {
             QAccessible::State changed;
             changed.checked = true;
@@ -622,7 +562,14 @@ public:
         return {m_menu->mapToGlobal(place.topLeft()), place.size()};
     }
 
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::Role role() const override
+    {
+        if (m_action && m_action->isSeparator())
+            return QAccessible::Separator;
+        if (m_action && m_action->isCheckable())
+            return QAccessible::CheckBox;
+        return QAccessible::MenuItem;
+    }
 
     QAccessible::State state() const override
     {
@@ -631,20 +578,20 @@ public:
             return state;
         if (!m_menu->isVisible() || !m_action->isVisible())
             state.invisible = true;
-        else
+        else if (!m_action->isSeparator())
             state.focusable = true;
         if (m_menu->activeAction() == m_action)
             state.focused = true;
         if (!m_action->isEnabled())
             state.disabled = true;
-        state.checkable = true;
+        state.checkable = m_action->isCheckable();
         state.checked = m_action->isChecked();
         return state;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ActionInterface)
+        if (type == QAccessible::ActionInterface && m_action && !m_action->isSeparator())
             return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
@@ -663,6 +610,67 @@ public:
 private:
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_action;
+};
+
+// A drop-down menu of the menu bar, whose children are its commands. Qt's own interface for a
+// menu finds a child's place only when the child is a menu item, and a screen reader drops a
+// command that has no place as gone: this one finds it for the check box too.
+class MenuAccessible : public QAccessibleWidget, public OwnInterface {
+public:
+    explicit MenuAccessible(QMenu* menu)
+        : QAccessibleWidget(menu, QAccessible::PopupMenu)
+    { }
+
+    int childCount() const override { return int(menu()->actions().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> actions = menu()->actions();
+        if (index < 0 || index >= actions.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(actions.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        return int(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+
+    // The menu bar's command that opens the menu, as with Qt's own interface: the bar makes the
+    // interfaces of its commands as it is asked for its children.
+    QAccessibleInterface* parent() const override
+    {
+        QAction* opener = menu()->menuAction();
+        for (QObject* owner : opener->associatedObjects()) {
+            auto* bar = qobject_cast<QMenuBar*>(owner);
+            QAccessibleInterface* barAccessible
+                = bar ? QAccessible::queryAccessibleInterface(bar) : nullptr;
+            for (int i = 0; barAccessible && i < barAccessible->childCount(); ++i) {
+                if (QAccessibleInterface* command = barAccessible->child(i);
+                    command && command->object() == opener)
+                    return command;
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return QString(menu()->title()).remove(u'&');
+        return QAccessibleWidget::text(type);
+    }
+
+private:
+    QMenu* menu() const { return static_cast<QMenu*>(widget()); }
 };
 
 // The notification a window's announcements are read from: named by the message, and shown anew
@@ -709,27 +717,28 @@ private:
 
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
-    if (auto* action = qobject_cast<QAction*>(object); action && action->isCheckable()) {
-        for (QObject* owner : action->associatedObjects()) {
-            if (auto* menu = qobject_cast<QMenu*>(owner))
-                return new CheckableMenuItemAccessible(menu, action);
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        // The commands of drop-down menus; the menu bar's own stay Qt's.
+        if (!action->menu()) {
+            for (QObject* owner : action->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    return new MenuCommandAccessible(menu, action);
+            }
         }
         return nullptr;
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (className == QLatin1String("QMenu"))
+        return new MenuAccessible(static_cast<QMenu*>(widget));
     if (widget->property(kByRows).toBool())
         return new RowsAccessible(widget);
     if (widget->property(kAnnouncer).toBool())
         return new AnnouncerAccessible(widget);
-    if (className == QLatin1String("TGauge"))
-        return new GaugeAccessible(static_cast<TGauge*>(widget));
-    if (className == QLatin1String("TSpinEdit"))
-        return new SpinEditAccessible(static_cast<TSpinEdit*>(widget));
     if (className == QLatin1String("QLineEdit")) {
         auto* edit = static_cast<QLineEdit*>(widget);
-        if (qobject_cast<TSpinEdit*>(edit->parentWidget()) && edit->objectName() == u"editor")
+        if (SpinEditorAccessible::isEditorOfSpinBox(edit))
             return new SpinEditorAccessible(edit);
         return new LineEditAccessible(edit);
     }
@@ -760,6 +769,20 @@ void renewAccessibleInterface(QWidget* widget)
     QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
     if (current && !dynamic_cast<OwnInterface*>(current))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+}
+
+void renewForScreenReaders(QWidget* window)
+{
+    if (!QAccessible::isActive())
+        return;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        if (widget->isWindow() && widget != window)
+            continue;
+        if (QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    }
 }
 
 QString captionName(const QString& caption)

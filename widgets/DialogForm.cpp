@@ -2,6 +2,7 @@
 
 #include "widgets/DialogForm.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Fonts.h"
 
 #include <QAccessible>
@@ -72,6 +73,9 @@ void TDialogForm::closeEvent(QCloseEvent* event)
 
 void TDialogForm::showEvent(QShowEvent* event)
 {
+    // A dialog made and filled while hidden would otherwise read as hidden to a screen reader's
+    // review for good.
+    renewForScreenReaders(this);
     QDialog::showEvent(event);
     m_centring.whenShown(*this);
 }

@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +28,8 @@
 namespace {
 
 // What Qt's line edit keeps clear between its contents rectangle and its text, at either side.
+// The margin is inside the rectangle the line edit clips its text to: ink that reaches past the
+// last advance into the margin at the right is drawn whole.
 constexpr int kLineEditHorizontalMargin = 2;
 
 // The printable characters of code page 1250: every byte from the space up, less DEL and the C1
@@ -41,10 +47,9 @@ const QString& printableCp1250()
     return characters;
 }
 
-// The width, in pixels, that a one-line edit box gives its text before it scrolls it sideways:
-// the style's contents rectangle less the box's text margins and the margin Qt's line edit keeps
-// clear at either side.
-int textAreaWidth(const QLineEdit& edit)
+// The rectangle Qt's line edit clips its text to: the style's contents rectangle less the box's
+// text margins.
+QRect textClip(const QLineEdit& edit)
 {
     // The frame option as the line edit makes it for its own painting.
     QStyleOptionFrame option;
@@ -58,10 +63,53 @@ int textAreaWidth(const QLineEdit& edit)
     if (edit.isReadOnly())
         option.state |= QStyle::State_ReadOnly;
     option.features = QStyleOptionFrame::None;
-    const QRect contents = edit.style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
-                               .marginsRemoved(edit.textMargins());
-    return contents.width() - 2 * kLineEditHorizontalMargin;
+    return edit.style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+        .marginsRemoved(edit.textMargins());
+}
+
+// The width, in pixels, that a one-line edit box gives its text before it scrolls it sideways:
+// the rectangle it clips its text to less the margin it keeps clear at either side.
+int textAreaWidth(const QLineEdit& edit)
+{
+    return textClip(edit).width() - 2 * kLineEditHorizontalMargin;
+}
+
+// Whether the ink of `c`, drawn with its origin `origin` pixels into the text of `edit`, stays in
+// the rectangle the line edit clips its text to, as drawn in the edit's device pixels: where the
+// device pixel ratio is not whole, the glyph is drawn at the device's size, and neither its ink
+// nor the clip's edge is the logical one scaled.
+bool drawnWithin(const QFont& font, const QLineEdit& edit, QChar c, qreal origin)
+{
+    const QRect clip = textClip(edit);
+    const qreal ratio = edit.devicePixelRatioF();
+    // The painter maps the clip rectangle to device pixels as QTransform does.
+    const QRect deviceClip = QTransform::fromScale(ratio, ratio).mapRect(clip);
+    const QFontMetricsF metrics(font, &edit);
+    const qreal x = clip.left() + kLineEditHorizontalMargin + origin;
+    // A small image whose left edge is a whole number of device pixels left of the glyph's
+    // origin, with room for its ink either side: the glyph falls on the same part of a pixel.
+    const int room = qCeil(2 * metrics.height() * ratio);
+    const int left = qFloor(x * ratio) - room;
+    QImage image(2 * room, room, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(x - left / ratio, metrics.height()), QString(c));
+    painter.end();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int column = image.width() - 1; column > right; --column) {
+            if (qAlpha(pixels[column]) != 0) {
+                right = column;
+                break;
+            }
+        }
+    }
+    return left + right + 1 <= deviceClip.x() + deviceClip.width();
 }
 
 // What a face's own tables tell of its printable characters of code page 1250, where the face
@@ -178,7 +226,7 @@ constexpr qreal kInkHintingSlack = 1.5;
 // character's own box; only the few characters whose box leaves it open are measured as drawn.
 // Nothing where the bounds leave it open or where hinting has not kept the one advance.
 std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& shared,
-    const QFont& font, const QFontMetricsF& metrics, int count, int area)
+    const QFont& font, const QLineEdit& edit, const QFontMetricsF& metrics, int count, int area)
 {
     if (!shared)
         return std::nullopt;
@@ -190,15 +238,16 @@ std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& share
         return false;
     const qreal scale = qreal(font.pixelSize()) / shared->unitsPerEm;
     const qreal overhang = std::max(0, shared->inkRight - shared->advance) * scale + kHintingSlack;
-    if (line + overhang <= area)
+    const int inkArea = area + kLineEditHorizontalMargin;
+    if (line + overhang <= inkArea)
         return true;
     if (shared->inkRights.empty())
         return std::nullopt;
-    const qreal room = area - line;
+    const qreal room = inkArea - line;
     const QString& characters = printableCp1250();
     for (qsizetype i = 0; i < characters.size(); ++i) {
         if (shared->inkRights[std::size_t(i)] * scale + kInkHintingSlack - advance > room
-            && -metrics.rightBearing(characters[i]) > room)
+            && !drawnWithin(font, edit, characters[i], line - advance))
             return false;
     }
     return true;
@@ -206,13 +255,14 @@ std::optional<bool> fitBySharedAdvance(const std::optional<SharedAdvance>& share
 
 // Whether `count` of the widest characters of `font`, drawn in `edit`, fit in `area`: the line
 // edit scrolls a text whose width, rounded, and the pixel of the cursor behind it do not fit, and a
-// last letter whose ink reaches past its advance (the caron of "ď" in some faces) further than the
-// area is cut off.
+// last letter whose ink reaches past its advance (the caron of "ď" in some faces) out of the
+// rectangle the line edit clips its text to is cut off.
 bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area,
     const std::optional<SharedAdvance>& shared)
 {
     const QFontMetricsF metrics(font, &edit);
-    if (const std::optional<bool> sure = fitBySharedAdvance(shared, font, metrics, count, area))
+    if (const std::optional<bool> sure
+        = fitBySharedAdvance(shared, font, edit, metrics, count, area))
         return *sure;
     const QString& characters = printableCp1250();
     QChar widest = u' ';
@@ -228,11 +278,16 @@ bool charactersFit(const QFont& font, const QLineEdit& edit, int count, int area
     const qreal line = metrics.horizontalAdvance(QString(count, widest));
     if (qRound(line) + 1 > area)
         return false;
-    // The ink of every letter is looked at only at a height whose advances fit.
-    qreal overhang = 0;
-    for (const QChar c : characters)
-        overhang = std::max(overhang, -metrics.rightBearing(c));
-    return line + overhang <= area;
+    // The ink of every letter is looked at only at a height whose advances fit, as the last of
+    // the line after the widest: drawn where its ink may reach past the clip by its measure.
+    const qreal origin = metrics.horizontalAdvance(QString(count - 1, widest));
+    const qreal room = area + kLineEditHorizontalMargin - origin;
+    for (const QChar c : characters) {
+        if (metrics.horizontalAdvance(c) - metrics.rightBearing(c) + kHintingSlack > room
+            && !drawnWithin(font, edit, c, origin))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -245,20 +300,25 @@ bool faceInstalled(const QString& family)
 
 QFont windowsFont(const char* family, int pixels)
 {
-    // A name the system lacks is left out: Qt would look for a stand-in for it through the whole
-    // font configuration before it took the next name.
+    // One name, of a face the system has: for a list, Qt would look through the whole font
+    // configuration for the faces that stand in for the names behind the first, and for a name
+    // the system lacks, for the faces that stand in for it.
     const QString windowsFamily = QString::fromLatin1(family);
-    QStringList families;
-    if (faceInstalled(windowsFamily))
-        families << windowsFamily;
-    QFont font;
-    if (std::strcmp(family, "Courier New") == 0) {
-        families << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
-        font.setStyleHint(QFont::TypeWriter);
+    const bool fixedPitch = std::strcmp(family, "Courier New") == 0;
+    const QStringList standIns = fixedPitch ? QStringList{QStringLiteral("Liberation Mono"),
+                                     QStringLiteral("Cousine"), QStringLiteral("DejaVu Sans Mono")}
+                                            : QStringList{QStringLiteral("Liberation Sans")};
+    QString face = standIns.first();
+    if (faceInstalled(windowsFamily)) {
+        face = windowsFamily;
     } else {
-        families << QStringLiteral("Liberation Sans");
+        const auto installed = std::find_if(standIns.begin(), standIns.end(), faceInstalled);
+        if (installed != standIns.end())
+            face = *installed;
     }
-    font.setFamilies(families);
+    QFont font(face);
+    if (fixedPitch)
+        font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixels);
     return font;
 }

@@ -7,12 +7,12 @@
 
 class QLineEdit;
 
-// The Windows face `family` at a character height of `pixels`, with the Debian face of about the
-// same metrics behind it (Liberation Mono for "Courier New", Liberation Sans for the others), so
-// that texts take about the widths the forms were laid out for. The Windows name leads where the
-// system has that face and is left out where it has not. "Courier New" always resolves to a
-// fixed-pitch face: DejaVu Sans Mono, or whichever the system holds, when Liberation Mono is
-// missing.
+// The Windows face `family` at a character height of `pixels`, under one name: the Windows face
+// where the system has it, otherwise the first installed of the Debian faces of about its metrics
+// (Liberation Mono, Cousine, then DejaVu Sans Mono for "Courier New"; Liberation Sans for the
+// others), so that texts take about the widths the forms were laid out for. Where none is
+// installed, the first of them for fontconfig to give a face for; "Courier New" then asks for a
+// fixed-pitch one.
 QFont windowsFont(const char* family, int pixels);
 
 // Whether the system has a face of the name itself, not only one that stands in for it. The
@@ -21,8 +21,10 @@ bool faceInstalled(const QString& family);
 
 // `font` at the largest pixel size, its own or below, at which `count` of the widest printable
 // characters of code page 1250 fit in the text area of `edit`, so that a line of that many
-// characters shows whole and never scrolls. For a box that does not have the font yet: it is laid
-// out once, at the size it keeps.
+// characters shows whole and never scrolls: the line's advances leave room for the cursor, and the
+// ink of any last letter, drawn at the edit's device pixel ratio, stays in the rectangle the line
+// edit clips its text to. For a box that does not have the font yet: it is laid out once, at the
+// size it keeps.
 QFont fittedFont(const QLineEdit& edit, QFont font, int count);
 
 // `font` at its own pixel size with full hinting, which rounds every advance of a fixed-pitch

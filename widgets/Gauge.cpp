@@ -1,10 +1,11 @@
-// The gauge control: painting and its accessible value.
+// The gauge control: painting and its accessible value, as a progress bar.
 
 #include "widgets/Gauge.h"
 
 #include "widgets/Accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -19,6 +20,33 @@ QColor inverted(const QColor& color)
     return QColor(255 - rgb.red(), 255 - rgb.green(), 255 - rgb.blue());
 }
 
+// What a screen reader sees of the gauge: a progress bar whose value is the percentage it shows.
+class GaugeAccessible : public NumberAccessible {
+public:
+    explicit GaugeAccessible(TGauge* gauge)
+        : NumberAccessible(gauge, QAccessible::ProgressBar)
+    { }
+
+    QVariant currentValue() const override { return gauge()->progress(); }
+    // The gauge only displays; a screen reader cannot set it.
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return TGauge::MaxValue; }
+    QVariant minimumValue() const override { return TGauge::MinValue; }
+
+protected:
+    QString shownValue() const override { return gauge()->percentText(); }
+
+private:
+    TGauge* gauge() const { return static_cast<TGauge*>(widget()); }
+};
+
+QAccessibleInterface* gaugeInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TGauge"))
+        return new GaugeAccessible(static_cast<TGauge*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TGauge::TGauge(QWidget* parent)
@@ -26,6 +54,9 @@ TGauge::TGauge(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    static const bool gaugesAccessible
+        = (installAccessibleFactory(), QAccessible::installFactory(gaugeInterface), true);
+    (void)gaugesAccessible;
     renewAccessibleInterface(this);
 }
 

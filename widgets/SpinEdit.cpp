@@ -6,6 +6,7 @@
 #include "widgets/Accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -74,6 +76,36 @@ QToolButton* makeStepButton(
 
 constexpr int kButtonWidth = 15;
 
+// What a screen reader sees of the spin edit: a spin box holding the integer value of its text.
+// Its editor, which has the focus, and the two buttons are its children.
+class SpinEditAccessible : public NumberAccessible {
+public:
+    explicit SpinEditAccessible(TSpinEdit* spinEdit)
+        : NumberAccessible(spinEdit, QAccessible::SpinBox)
+    { }
+
+    QVariant currentValue() const override { return spinEdit()->value(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        spinEdit()->setValue(static_cast<std::int32_t>(value.toLongLong()));
+    }
+    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
+    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
+
+protected:
+    QString shownValue() const override { return spinEdit()->text(); }
+
+private:
+    TSpinEdit* spinEdit() const { return static_cast<TSpinEdit*>(widget()); }
+};
+
+QAccessibleInterface* spinEditInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TSpinEdit"))
+        return new SpinEditAccessible(static_cast<TSpinEdit*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent)
@@ -88,6 +120,9 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     setFocusProxy(m_editor);
     setFocusPolicy(m_editor->focusPolicy());
 
+    static const bool spinEditsAccessible
+        = (installAccessibleFactory(), QAccessible::installFactory(spinEditInterface), true);
+    (void)spinEditsAccessible;
     renewAccessibleInterface(this);
     renewAccessibleInterface(m_editor);
 
@@ -130,9 +165,14 @@ void TSpinEdit::stepBy(std::int32_t delta)
 {
     using Limits = std::numeric_limits<std::int32_t>;
     const std::int64_t sum = std::int64_t{value()} + delta;
+    const int caret = m_editor->cursorPosition();
     setValue(
         static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, Limits::min(), Limits::max())));
-    // The editor holds the focus: a screen reader reads a stepped value as the editor's.
+    // The editor holds the focus: a screen reader reads a stepped value as the editor's. A value
+    // of another length (9 and 10) has moved the caret to its new end, and the screen reader
+    // reads the field at the new caret already: told of the value too, it would say it twice.
+    if (m_editor->cursorPosition() != caret)
+        return;
     QAccessibleValueChangeEvent event(m_editor, value());
     QAccessible::updateAccessibility(&event);
 }

@@ -1,6 +1,6 @@
 #include "components/UrlLabel.h"
 
-#include "system/AddressOpener.h"
+#include "OpenedAddresses.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -51,8 +51,6 @@ class TestUrlLabel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setOpenerForTesting({}); }
-
     void fullUrl_data()
     {
         QTest::addColumn<TUrlType>("type");
@@ -417,8 +415,7 @@ private Q_SLOTS:
     // A click opens the full address and nothing else: no mouse event is passed on to the parent.
     void clickOpensTheAddressOnly()
     {
-        std::vector<std::string> opened;
-        setOpenerForTesting([&](const std::string& address) { opened.push_back(address); });
+        OpenedAddresses opened;
         RecordingParent parent;
         parent.resize(200, 50);
         auto* label = new TkivUrlLabel(&parent);
@@ -431,21 +428,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
 
         QTest::mouseClick(label, Qt::LeftButton);
-        QCOMPARE(opened, std::vector<std::string>{"mailto:a@b.sk?Subject=Ahoj & dik"});
+        QCOMPARE(opened.addresses(), std::vector<std::string>{"mailto:a@b.sk?Subject=Ahoj & dik"});
         // A double click arrives as press, release, double-click press, release: one click.
         QTest::mouseClick(label, Qt::LeftButton);
         QTest::mouseDClick(label, Qt::LeftButton);
         QTest::mouseRelease(label, Qt::LeftButton);
-        QCOMPARE(opened.size(), std::size_t(2));
+        QCOMPARE(opened.urls.size(), std::size_t(2));
         QTest::mouseClick(label, Qt::LeftButton);
-        QCOMPARE(opened.size(), std::size_t(3));
+        QCOMPARE(opened.urls.size(), std::size_t(3));
         QCOMPARE(parent.mouseEvents, 0);
     }
 
     void noClickWithoutAReleaseOnTheLabel()
     {
-        int opened = 0;
-        setOpenerForTesting([&](const std::string&) { ++opened; });
+        OpenedAddresses opened;
         QWidget parent;
         parent.resize(200, 50);
         auto* label = new TkivUrlLabel(&parent);
@@ -457,7 +453,7 @@ private Q_SLOTS:
         QTest::mouseClick(label, Qt::RightButton);
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 20, 2));
-        QCOMPARE(opened, 0);
+        QCOMPARE(opened.urls.size(), std::size_t(0));
     }
 
     // Stored settings are applied in the order of the properties, so the type is in place

@@ -6,7 +6,6 @@
 // the settings dialog, a new line, the results, starting again and the pause mark.
 
 #include "HelperProcesses.h"
-#include "MissingTools.h"
 #include "RealProgram.h"
 #include "XvfbServer.h"
 
@@ -18,14 +17,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <cstdio>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-// CTest's SKIP_RETURN_CODE for this test (tst_orca.cmake).
-constexpr int kSkipped = 77;
 constexpr int kWait = 20000;
 
 // The one word of the word list, in code page 1250, and the line made of it.
@@ -53,7 +49,40 @@ sys.argv[0] = ")"
 runpy.run_path(sys.argv[0], run_name="__main__")
 )";
 
-bool g_orcaMissing = false;
+// Orca refuses to start while any other process named "orca" runs as the same user: /usr/bin/orca
+// asks `pgrep -u <uid> -x orca`, which reads /proc. Started in a process namespace of its own
+// with its own /proc (and a user namespace, so no privilege is needed), it sees only itself and
+// what it starts, and another Orca of the same user elsewhere on the machine cannot stop it.
+const QStringList kOwnProcessView{QStringLiteral("--user"), QStringLiteral("--map-current-user"),
+    QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+    QStringLiteral("--kill-child")};
+
+// Whether unshare (util-linux) can give a process that view here; empty when it can, else why not.
+QString ownProcessViewRefused()
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral("unshare"), kOwnProcessView + QStringList{QStringLiteral("true")});
+    if (!probe.waitForFinished(kWait))
+        return QStringLiteral("unshare did not run: ") + probe.errorString();
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("unshare refused: ") + QString::fromUtf8(probe.readAll()).trimmed();
+    return {};
+}
+
+// A program the test needs and the Debian package it comes with.
+struct Needed {
+    const char* program;
+    const char* package;
+};
+constexpr Needed kNeeded[] = {
+    {"Xvfb", "xvfb"},
+    {"dbus-daemon", "dbus"},
+    {"xdotool", "xdotool"},
+    {"openbox", "openbox"},
+    {"speech-dispatcher", "speech-dispatcher"},
+    {"unshare", "util-linux"},
+};
 
 } // namespace
 
@@ -91,8 +120,9 @@ private:
         QFile log(m_log);
         if (!log.open(QIODevice::ReadOnly))
             return {};
-        // SPEECH OUTPUT: 'Písanie text.' {'established': False}
-        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{"));
+        // SPEECH OUTPUT: 'Písanie text.' {'established': False}, and for the review keys
+        // SPEECH OUTPUT: 'Presnosť: 98 %'[{'established': False}]
+        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\[?\\{"));
         QStringList said;
         for (const QByteArray& bytes : log.readAll().split('\n')) {
             const QRegularExpressionMatch match = line.match(QString::fromUtf8(bytes));
@@ -152,6 +182,21 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        for (const Needed& needed : kNeeded) {
+            if (QStandardPaths::findExecutable(QLatin1String(needed.program)).isEmpty()) {
+                QSKIP(qPrintable(
+                    QStringLiteral("%1 is not installed (package %2)")
+                        .arg(QLatin1String(needed.program), QLatin1String(needed.package))));
+            }
+        }
+        if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
+            QSKIP("Orca (/usr/bin/orca) is not installed (package orca)");
+        }
+        if (busLauncher().isEmpty()) {
+            QSKIP("at-spi-bus-launcher is not installed (package at-spi2-core)");
+        }
+        const QString refused = ownProcessViewRefused();
+
         QVERIFY(m_dir.isValid());
         QVERIFY(m_dir.prepare(kWordList, "[Settings]\r\nLines=2\r\n"));
         const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
@@ -188,16 +233,24 @@ private Q_SLOTS:
         m_orca.setStandardOutputFile(m_dir.filePath(QStringLiteral("orca.out")));
         const QString wrapper = m_dir.filePath(QStringLiteral("orca-line-by-line.py"));
         QVERIFY(m_dir.write(QStringLiteral("orca-line-by-line.py"), kLineByLine));
-        startInOwnGroup(m_orca, QLatin1String(kPython),
-            {wrapper, QStringLiteral("--user-prefs"), m_dir.filePath(QStringLiteral("orca")),
-                QStringLiteral("--debug-file"), m_log});
+        const QStringList orca{QLatin1String(kPython), wrapper, QStringLiteral("--user-prefs"),
+            m_dir.filePath(QStringLiteral("orca")), QStringLiteral("--debug-file"), m_log};
+        if (refused.isEmpty())
+            startInOwnGroup(m_orca, QStringLiteral("unshare"), kOwnProcessView + orca);
+        else
+            startInOwnGroup(m_orca, orca.first(), orca.mid(1));
         if (!m_orca.waitForStarted(kWait) || !hears(QStringLiteral("^Screen reader on"))) {
-            g_orcaMissing = true;
             QFile out(m_dir.filePath(QStringLiteral("orca.out")));
             const QString output = out.open(QIODevice::ReadOnly)
                 ? QString::fromUtf8(out.readAll()).trimmed()
                 : QString();
-            QSKIP(qPrintable(QStringLiteral("Orca did not start: ") + output));
+            // Only where Orca cannot have its own view of the processes may another Orca of the
+            // same user keep it from starting; anything else is a failure.
+            QVERIFY2(
+                !refused.isEmpty(), qPrintable(QStringLiteral("Orca did not start: ") + output));
+            QSKIP(qPrintable(QStringLiteral("Orca did not start (%1; it could not be given a "
+                                            "process namespace of its own: %2)")
+                                 .arg(output, refused)));
         }
 
         QProcessEnvironment env = environment();
@@ -307,7 +360,22 @@ private Q_SLOTS:
                                      "úderov za minútu \\d+, Počet stlačených kláves \\d+, Dĺžka "
                                      "trvania cvičenia \\d+ s, Počet chýb 2, Presnosť \\d+ %")));
         QVERIFY(hears(QStringLiteral("^OK push button")));
+    }
+
+    // The results can be read again with Orca's review keys, line by line from OK up, after
+    // their reading on opening was cut short.
+    void resultsAreReadByReview()
+    {
+        keys({QStringLiteral("shift")});
+        for (const char* line : {"Presnosť: \\d+ %", "Počet chýb: 2",
+                 "Dĺžka trvania cvičenia: \\d+ s", "Počet stlačených kláves: \\d+",
+                 "Najmenší počet úderov za minútu: \\d+", "Maximálny počet úderov za minútu: \\d+",
+                 "Priemerný počet úderov za minútu: \\d+"}) {
+            keys({QStringLiteral("KP_Home")});
+            QVERIFY(hears(u'^' + QString::fromUtf8(line) + u'$'));
+        }
         keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Vetrink frame")));
     }
 
     // Alt+S opens Súbor (it typed "s" into the box before) and the pause command says its mark:
@@ -319,19 +387,89 @@ private Q_SLOTS:
         keys({QStringLiteral("alt+s")});
         QVERIFY(hears(QStringLiteral("^Súbor")));
         keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
-        QVERIFY(hears(QStringLiteral("^Pauza checked")));
+        QVERIFY(hears(QStringLiteral("^Pauza.* checked")));
         keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
         keys({QStringLiteral("F2")});
         QVERIFY(hears(QStringLiteral("^notification ") + QRegularExpression::escape(kLine)));
         keys({QStringLiteral("alt+s")});
         QVERIFY(hears(QStringLiteral("^Súbor")));
         keys({QStringLiteral("Down"), QStringLiteral("Down")}, 700);
-        // Qt tells screen readers no checkable state, so a clear mark is said as nothing.
-        QVERIFY(hears(QStringLiteral("^Pauza\\.?$")));
+        QVERIFY(hears(QStringLiteral("^Pauza.* not checked")));
         keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
         QVERIFY(hears(QStringLiteral("^Písanie text")));
         const QStringList said = saidSince(from);
         QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^s $|Chyba"))).isEmpty(),
+            qPrintable(said.join(QStringLiteral(" | "))));
+    }
+
+    // Every text of About, both links (each once), the picture and π are read line by line with
+    // the review keys, from OK up and down again.
+    void aboutIsReadByReview()
+    {
+        keys({QStringLiteral("ctrl+a")});
+        // Orca reads the plain texts as the dialog opens; the links and π come by review.
+        QVERIFY(hears(QStringLiteral("^O programe\\.\\.\\. dialog © 2026 Vetrink")));
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        const QStringList up{QStringLiteral("^mail: vetrink@example\\.org$"),
+            QStringLiteral("^web: http://vetrink\\.example\\.org$"),
+            QStringLiteral("^Viac informácií v nápovede programu\\.$"),
+            QStringLiteral("^© 2026 Vetrink, GPL-2\\.0-or-later$"), QStringLiteral("^Vetrink$"),
+            QStringLiteral("^Klávesnica$")};
+        for (const QString& line : up) {
+            keys({QStringLiteral("KP_Home")});
+            QVERIFY(hears(line));
+        }
+        const QStringList down{QStringLiteral("^Vetrink$"),
+            QStringLiteral("^© 2026 Vetrink, GPL-2\\.0-or-later$"),
+            QStringLiteral("^Viac informácií v nápovede programu\\.$"),
+            QStringLiteral("^web: http://vetrink\\.example\\.org$"),
+            QStringLiteral("^mail: vetrink@example\\.org$"),
+            QStringLiteral("^OK Zobraziť tajné súbory SIS$")};
+        for (const QString& line : down) {
+            keys({QStringLiteral("KP_Page_Up")});
+            QVERIFY(hears(line));
+        }
+        // OK is the dialog's one tab stop, and Tab stays on it.
+        keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Vetrink frame|^Písanie text")));
+    }
+
+    // Crossing 9 and 10 in the line count says the new value once.
+    void spinBoxCrossingTenSaysTheValueOnce()
+    {
+        keys({QStringLiteral("F4")});
+        // The dialog keeps its focus between showings: on OK, where it was closed.
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("shift+Tab")});
+        QVERIFY(hears(QStringLiteral("^Počet riadkov textu")));
+        type(QStringLiteral("9"));
+        QVERIFY(hears(QStringLiteral("^9 ?$")));
+        qsizetype step = m_heard;
+        keys({QStringLiteral("Up")});
+        QVERIFY(hears(QStringLiteral("^10$")));
+        QCOMPARE(saidSince(step).filter(QRegularExpression(QStringLiteral("^10$"))).size(), 1);
+        step = m_heard;
+        keys({QStringLiteral("Down")});
+        QVERIFY(hears(QStringLiteral("^9$")));
+        QCOMPARE(saidSince(step).filter(QRegularExpression(QStringLiteral("^9$"))).size(), 1);
+        keys({QStringLiteral("Tab")});
+        QVERIFY(hears(QStringLiteral("^OK push button")));
+        keys({QStringLiteral("Return")});
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+    }
+
+    // Alt+S opens Súbor while the box is red too, and types nothing into it.
+    void altAndMenuLetterWhileTheBoxIsRed()
+    {
+        const qsizetype from = m_heard;
+        type(QStringLiteral("x"));
+        QVERIFY(hears(QStringLiteral("^notification Chyba")));
+        keys({QStringLiteral("alt+s")});
+        QVERIFY(hears(QStringLiteral("^Súbor")));
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape")}, 500);
+        QVERIFY(hears(QStringLiteral("^Písanie text")));
+        const QStringList said = saidSince(from);
+        QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^s $"))).isEmpty(),
             qPrintable(said.join(QStringLiteral(" | "))));
     }
 };
@@ -339,24 +477,10 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (!toolsInstalled({"Xvfb", "dbus-daemon", "xdotool", "openbox", "speech-dispatcher"},
-            "Orca cannot be run with the program"))
-        return kSkipped;
-    if (!QFile::exists(QLatin1String(kOrca)) || !QFile::exists(QLatin1String(kPython))) {
-        std::fprintf(stderr, "SKIP: Orca (%s) is not installed.\n", kOrca);
-        return kSkipped;
-    }
-    if (busLauncher().isEmpty()) {
-        std::fprintf(stderr, "SKIP: at-spi-bus-launcher (at-spi2-core) is not installed.\n");
-        return kSkipped;
-    }
     TestOrca test;
-    const int result = QTest::qExec(&test, argc, argv);
-    if (g_orcaMissing) {
-        std::fprintf(stderr, "SKIP: Orca could not start (see above).\n");
-        return kSkipped;
-    }
-    return result;
+    // A skip in initTestCase skips every case, which CTest counts as a skipped test
+    // (tests/SkipRules.cmake).
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_orca.moc"

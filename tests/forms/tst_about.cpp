@@ -1,8 +1,8 @@
 #include "forms/Unit4.h"
 
+#include "OpenedAddresses.h"
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "system/AddressOpener.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -66,11 +66,7 @@ class TestAbout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        MessageBox::setHook({});
-        setOpenerForTesting({});
-    }
+    void cleanup() { MessageBox::setHook({}); }
 
     void windowIsAFixedDialogWithACloseButtonOnly()
     {
@@ -188,14 +184,13 @@ private Q_SLOTS:
 
     void linksOpenTheirAddressesAndTheDialogStays()
     {
-        std::vector<std::string> opened;
-        setOpenerForTesting([&](const std::string& address) { opened.push_back(address); });
+        OpenedAddresses opened;
         TAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::mouseClick(about.url, Qt::LeftButton);
         QTest::mouseClick(about.mail, Qt::LeftButton);
-        QCOMPARE(opened,
+        QCOMPARE(opened.addresses(),
             (std::vector<std::string>{
                 "http://" + kWeb.toStdString(), "mailto:" + kMail.toStdString()}));
         QVERIFY(about.isVisible());
@@ -241,7 +236,7 @@ private Q_SLOTS:
     void clicksOnControlsDoNotClose()
     {
         MessageBox::setHook([](const MessageBox::Request&) { return MessageBox::Answer::No; });
-        setOpenerForTesting([](const std::string&) {});
+        OpenedAddresses opened;
         TAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));

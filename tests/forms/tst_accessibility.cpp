@@ -4,10 +4,10 @@
 
 #include "AccessibilityOn.h"
 #include "MainWindowFixture.h"
+#include "OpenedAddresses.h"
 
 #include "components/UrlLabel.h"
 #include "forms/AboutSettings.h"
-#include "system/AddressOpener.h"
 #include "widgets/Gauge.h"
 #include "widgets/SpinEdit.h"
 
@@ -160,7 +160,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_fixture.reset();
-        setOpenerForTesting({});
         sentEvents().clear();
     }
 
@@ -479,6 +478,11 @@ private Q_SLOTS:
         }
         QVERIFY(pause);
         QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Pauza"));
+        // A check box: as a menu item, a screen reader on Linux would say a clear mark as nothing.
+        QCOMPARE(pause->role(), QAccessible::CheckBox);
+        QCOMPARE(pause->parent()->object(), MainWnd->Sbor1);
+        QCOMPARE(
+            menu->indexOfChild(pause), int(MainWnd->Sbor1->actions().indexOf(MainWnd->Pauza1)));
         QVERIFY(pause->state().checkable);
         QVERIFY(pause->state().checked);
         sentEvents().clear();
@@ -487,26 +491,126 @@ private Q_SLOTS:
         QCOMPARE(eventTexts(MainWnd->Pauza1, QAccessible::StateChanged).size(), 1);
     }
 
-    // Up and Down in the line-count field tell the new value as the field's, which has the focus;
-    // typing does not, as the typed digit is read already.
-    void steppedValueIsToldByTheField()
+    // The commands of a menu keep their places in it, each with its role.
+    void menuCommandsKnowTheirPlaces_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("role");
+        QTest::newRow("start again") << "Zaaodznova1" << int(QAccessible::MenuItem);
+        QTest::newRow("pause") << "Pauza1" << int(QAccessible::CheckBox);
+        QTest::newRow("separator") << "N1" << int(QAccessible::Separator);
+        QTest::newRow("about") << "Oprograme1" << int(QAccessible::MenuItem);
+    }
+
+    void menuCommandsKnowTheirPlaces()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, role);
+        start();
+        auto* action = MainWnd->findChild<QAction*>(command);
+        QVERIFY(action);
+        QMenu* menu = nullptr;
+        for (QMenu* candidate : {MainWnd->Sbor1, MainWnd->Pomocnk1}) {
+            if (candidate->actions().contains(action))
+                menu = candidate;
+        }
+        QVERIFY(menu);
+        QAccessibleInterface* menuAccessible = QAccessible::queryAccessibleInterface(menu);
+        const int index = int(menu->actions().indexOf(action));
+        QAccessibleInterface* accessible = menuAccessible->child(index);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->object(), action);
+        QCOMPARE(accessible->role(), QAccessible::Role(role));
+        QCOMPARE(menuAccessible->indexOfChild(accessible), index);
+        QCOMPARE(accessible->parent()->object(), menu);
+        QCOMPARE(menuAccessible->childCount(), int(menu->actions().size()));
+        // The menu hangs below the menu bar's command that opens it.
+        QCOMPARE(menuAccessible->parent()->object(), menu->menuAction());
+    }
+
+    // Each showing of a dialog gives screen readers new objects for it and its controls, whose
+    // states they ask afresh: the first ones were told while the dialog was hidden.
+    void dialogsAreNewToScreenReadersAtEachShowing_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("results") << "Results"
+                                 << "Chyb";
+        QTest::newRow("about") << "About"
+                               << "url";
+        QTest::newRow("settings") << "Settings"
+                                  << "Male";
+    }
+
+    void dialogsAreNewToScreenReadersAtEachShowing()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, control);
+        m_fixture->createForms();
+        const QHash<QString, QWidget*> dialogs{{QStringLiteral("Results"), Results},
+            {QStringLiteral("About"), About}, {QStringLiteral("Settings"), Settings}};
+        QWidget* window = dialogs.value(dialog);
+        QVERIFY(window);
+        auto* child = window->findChild<QWidget*>(control);
+        QVERIFY(child);
+        for (int showing = 0; showing < 2; ++showing) {
+            QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(window);
+            QVERIFY(hidden->state().invisible);
+            const QAccessible::Id hiddenId = QAccessible::uniqueId(hidden);
+            const QAccessible::Id hiddenChildId
+                = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(child));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(window);
+            QVERIFY(QAccessible::uniqueId(shown) != hiddenId);
+            QVERIFY(!shown->state().invisible);
+            QAccessibleInterface* shownChild = QAccessible::queryAccessibleInterface(child);
+            QVERIFY(QAccessible::uniqueId(shownChild) != hiddenChildId);
+            QVERIFY(!shownChild->state().invisible);
+            window->hide();
+        }
+    }
+
+    // Up and Down in the line-count field tell the new value once, as the field's, which has the
+    // focus: by a value change, or where the value's length changes by the caret's move to its
+    // new end, at which a screen reader reads the field already. Typing tells no value, as the
+    // typed digit is read already.
+    void steppedValueIsToldOnce_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("caretMoves");
+        QTest::newRow("up within one length")
+            << 10 << int(Qt::Key_Up) << QStringList{"11"} << false;
+        QTest::newRow("down within one length")
+            << 11 << int(Qt::Key_Down) << QStringList{"10"} << false;
+        QTest::newRow("up from 9 to 10") << 9 << int(Qt::Key_Up) << QStringList() << true;
+        QTest::newRow("down from 10 to 9") << 10 << int(Qt::Key_Down) << QStringList() << true;
+        QTest::newRow("typed digit") << 10 << int(Qt::Key_5) << QStringList() << true;
+    }
+
+    void steppedValueIsToldOnce()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(QStringList, values);
+        QFETCH(bool, caretMoves);
         m_fixture->createForms();
         Settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(Settings));
+        Settings->TextLines->setValue(start);
         QLineEdit* field = Settings->TextLines->editor();
+        field->setFocus();
+        field->end(false);
         QAccessibleValueInterface* value
             = QAccessible::queryAccessibleInterface(field)->valueInterface();
         QVERIFY(value);
-        QCOMPARE(value->currentValue().toInt(), 10);
+        QCOMPARE(value->currentValue().toInt(), start);
         sentEvents().clear();
-        QTest::keyClick(field, Qt::Key_Up);
-        QTest::keyClick(field, Qt::Key_Down);
-        QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(eventTexts(field, QAccessible::ValueChanged),
-            (QStringList{QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("9")}));
-        QTest::keyClick(field, Qt::Key_5);
-        QCOMPARE(eventTexts(field, QAccessible::ValueChanged).size(), 3);
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(eventTexts(field, QAccessible::ValueChanged), values);
+        QCOMPARE(!eventTexts(field, QAccessible::TextCaretMoved).isEmpty(), caretMoves);
         Settings->hide();
     }
 
@@ -634,8 +738,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, control);
         QFETCH(QString, address);
-        std::vector<std::string> opened;
-        setOpenerForTesting([&](const std::string& a) { opened.push_back(a); });
+        OpenedAddresses opened;
         m_fixture->createForms();
         auto* link = About->findChild<TkivUrlLabel*>(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
@@ -653,7 +756,7 @@ private Q_SLOTS:
         QCOMPARE(accessible->actionInterface()->actionNames(),
             QStringList{QAccessibleActionInterface::pressAction()});
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(opened, std::vector<std::string>{address.toStdString()});
+        QCOMPARE(opened.addresses(), std::vector<std::string>{address.toStdString()});
     }
 
     void pictureHasADescription()

@@ -107,6 +107,14 @@ private:
             QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier, typed);
             QApplication::sendEvent(QApplication::focusWidget(), &release);
             QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        } else if (name.startsWith(QLatin1String("Alt+"))) {
+            // A letter typed with Alt held, as a keyboard sends it: the letter's text comes with
+            // it, and QTest presses Alt before the letter and releases it after.
+            const QChar c = name.back();
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QWidget* focus = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Press, focus, key, QString(c.toLower()), Qt::AltModifier);
+            QTest::sendKeyEvent(QTest::Release, focus, key, QString(c.toLower()), Qt::AltModifier);
         } else if (name.startsWith(QLatin1String("held:"))) {
             const QChar c = name.back();
             const auto key = Qt::Key(c.unicode());
@@ -340,6 +348,11 @@ private Q_SLOTS:
             << "A <Tab>" << 2 << 0 << 100 << false << 0 << "A" << true;
         QTest::newRow("Backtab keeps the focus and counts")
             << "A <Shift+Tab>" << 3 << 0 << 100 << false << 0 << "A" << true;
+        // Alt with a letter no menu uses types nothing; the letter's release and Alt's count.
+        QTest::newRow("Alt with a letter no menu uses")
+            << "A <Alt+K>" << 3 << 0 << 100 << false << 0 << "A" << true;
+        QTest::newRow("Alt with a letter no menu uses in a red box")
+            << "x <Alt+K>" << 1 << 3 << 0 << true << 3 << "x" << true;
         QTest::newRow("held key counts once")
             << "<held:A>" << 1 << 1 << 0 << true << 1 << "AAAA" << true;
     }
