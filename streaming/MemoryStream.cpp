@@ -1,39 +1,14 @@
-// Reading, writing, seeking and copying a memory stream.
+// Reading, writing and copying a memory stream.
 
 #include "streaming/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
-
-void TMemoryStream::SetSize(std::int64_t size)
-{
-    if (size < 0)
-        throw std::invalid_argument("A stream's size cannot be negative");
-    m_bytes.resize(static_cast<std::size_t>(size));
-    m_position = std::min(m_position, size);
-}
 
 void TMemoryStream::setPosition(std::int64_t position)
 {
     // Like a file, a stream may be positioned past its end; a write there fills the gap with 0.
     m_position = std::max<std::int64_t>(position, 0);
-}
-
-std::int64_t TMemoryStream::Seek(std::int64_t offset, Origin origin)
-{
-    switch (origin) {
-    case Origin::Beginning:
-        setPosition(offset);
-        break;
-    case Origin::Current:
-        setPosition(m_position + offset);
-        break;
-    case Origin::End:
-        setPosition(Size() + offset);
-        break;
-    }
-    return m_position;
 }
 
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count)
@@ -55,13 +30,6 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count)
     std::memcpy(m_bytes.data() + m_position, buffer, static_cast<std::size_t>(count));
     m_position += count;
     return count;
-}
-
-void TMemoryStream::Clear()
-{
-    m_bytes.clear();
-    m_bytes.shrink_to_fit();
-    m_position = 0;
 }
 
 void TMemoryStream::LoadFromStream(const TMemoryStream& source)

@@ -10,21 +10,16 @@
 // byte of the whole content and stays where it is until the content is changed.
 class TMemoryStream {
 public:
-    enum class Origin { Beginning, Current, End };
-
     const void* Memory() const { return m_bytes.data(); }
     void* Memory() { return m_bytes.data(); }
     std::int64_t Size() const { return static_cast<std::int64_t>(m_bytes.size()); }
-    void SetSize(std::int64_t size);
     std::int64_t Position() const { return m_position; }
     void setPosition(std::int64_t position);
-    std::int64_t Seek(std::int64_t offset, Origin origin);
 
     // Read up to `count` bytes from the position on; returns how many were read.
     std::int64_t Read(void* buffer, std::int64_t count);
     // Write `count` bytes at the position, growing the content as needed; returns `count`.
     std::int64_t Write(const void* buffer, std::int64_t count);
-    void Clear();
 
     // The whole content of `source`, byte 0 to its size, replaces this stream's content; the
     // position becomes 0. `source`'s position plays no part.
