@@ -6,8 +6,8 @@
 #                         (build-asan/)
 #   ./build.sh install    builds Vetrink and installs it into ~/.local (or $PREFIX)
 #   ./build.sh uninstall  removes what the last install put there
-#   ./build.sh deb        builds the Debian package (build-deb/vetrink_*.deb) and checks it with
-#                         lintian
+#   ./build.sh deb        builds the Debian source and binary packages (build-deb/vetrink_*) and
+#                         checks them with lintian
 #   ./build.sh bench      builds the program and runs the window benchmarks (minutes, by hand)
 # Each tree is configured, built and tested through the presets of CMakePresets.json; this script
 # installs what is missing (tools/setup) and sums up the two test trees.
@@ -231,10 +231,15 @@ deb)
         tar -C "$top" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . |
             tar -C "$source" -xf -
     fi
-    (cd "$source" && DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$jobs} dpkg-buildpackage -us -uc -b)
+    # The source package and the binaries, with the build-time tests (DEB_BUILD_OPTIONS=nocheck
+    # leaves them out).
+    (cd "$source" && DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$jobs} dpkg-buildpackage -us -uc)
     changes=$(ls "$out"/vetrink_"$version"_*.changes)
-    # Errors and warnings fail the build; what lintian says at info and pedantic level is shown.
-    lintian --fail-on error,warning --display-info --pedantic "$changes"
+    # Everything the .changes names (the .dsc, the sources, the .deb files): an error, warning,
+    # info or experimental tag fails the build, unless debian/source/lintian-overrides or
+    # debian/vetrink.lintian-overrides explains it; pedantic tags are shown.
+    lintian --display-info --display-experimental --pedantic --fail-on error,warning,info,experimental \
+        "$changes"
     echo "The package is $(ls "$out"/vetrink_"$version"_*.deb): install it with"
     echo "  sudo apt-get install $(ls "$out"/vetrink_"$version"_*.deb)"
     ;;

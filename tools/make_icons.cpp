@@ -1,15 +1,20 @@
-// Writes the program's icon as PNG files for the desktop's icon theme, from the same painting code
-// the program draws its icon with, so the installed icons never drift from the program's own.
+// Writes the program's icon for the desktop's icon theme, from the same painting code the program
+// draws its icon with, so the installed icons never drift from the program's own.
 // Usage: make_icons <theme folder> <icon name>
-// writes <theme folder>/<size>x<size>/apps/<icon name>.png for each size a desktop asks for.
+// writes <theme folder>/<size>x<size>/apps/<icon name>.png for each size a desktop asks for, and
+// <theme folder>/scalable/apps/<icon name>.svg: the same painting recorded as vector paths.
 
 #include "widgets/Pictures.h"
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
+#include <QSvgGenerator>
 
 #include <cstdio>
 
@@ -39,5 +44,29 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return 0;
+
+    // The scalable icon is drawn on the 256-pixel square, the largest of the sizes above.
+    const QString folder = QStringLiteral("%1/scalable/apps").arg(theme);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "Cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".svg"));
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRect(0, 0, 256, 256));
+    svg.setTitle(name);
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    // No text is drawn, but the generator writes the painter's font into every group: a valid
+    // size there keeps SVG readers from warning about the size of a font with no application.
+    QFont font = painter.font();
+    font.setPointSize(12);
+    painter.setFont(font);
+    paintPicture(painter, QRectF(0, 0, 256, 256), Picture::Program);
+    return painter.end() ? 0 : 1;
 }

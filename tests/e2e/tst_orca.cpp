@@ -51,22 +51,39 @@ runpy.run_path(sys.argv[0], run_name="__main__")
 
 // Orca refuses to start while any other process named "orca" runs as the same user: /usr/bin/orca
 // asks `pgrep -u <uid> -x orca`, which reads /proc. Started in a process namespace of its own
-// with its own /proc (and a user namespace, so no privilege is needed), it sees only itself and
-// what it starts, and another Orca of the same user elsewhere on the machine cannot stop it.
-const QStringList kOwnProcessView{QStringLiteral("--user"), QStringLiteral("--map-current-user"),
-    QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-    QStringLiteral("--kill-child")};
+// with its own /proc, it sees only itself and what it starts, and another Orca of the same user
+// elsewhere on the machine cannot stop it. An ordinary user gets that namespace inside a user
+// namespace of its own; the kernel refuses a user namespace in a chroot, where root makes the
+// namespaces itself and mounts the new /proc privately, so that it never shows through to the
+// chroot's own /proc.
+const QList<QStringList> kOwnProcessViews{
+    {QStringLiteral("--user"), QStringLiteral("--map-current-user"), QStringLiteral("--pid"),
+        QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")},
+    {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("unchanged"),
+        QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--kill-child"),
+        QStringLiteral("sh"), QStringLiteral("-c"),
+        QStringLiteral(
+            R"(mount --make-private /proc && mount -t proc proc /proc && exec "$0" "$@")")},
+};
 
-// Whether unshare (util-linux) can give a process that view here; empty when it can, else why not.
-QString ownProcessViewRefused()
+// The first of the views above that unshare (util-linux) can give a process here; with none,
+// the list is empty and `why` says why not.
+QStringList ownProcessView(QString& why)
 {
-    QProcess probe;
-    probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QStringLiteral("unshare"), kOwnProcessView + QStringList{QStringLiteral("true")});
-    if (!probe.waitForFinished(kWait))
-        return QStringLiteral("unshare did not run: ") + probe.errorString();
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("unshare refused: ") + QString::fromUtf8(probe.readAll()).trimmed();
+    QStringList reasons;
+    for (const QStringList& view : kOwnProcessViews) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral("unshare"), view + QStringList{QStringLiteral("true")});
+        if (!probe.waitForFinished(kWait))
+            reasons << QStringLiteral("unshare did not run: ") + probe.errorString();
+        else if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            reasons << QStringLiteral("unshare refused: ")
+                    + QString::fromUtf8(probe.readAll()).trimmed();
+        else
+            return view;
+    }
+    why = reasons.join(QStringLiteral("; "));
     return {};
 }
 
@@ -195,7 +212,8 @@ private Q_SLOTS:
         if (busLauncher().isEmpty()) {
             QSKIP("at-spi-bus-launcher is not installed (package at-spi2-core)");
         }
-        const QString refused = ownProcessViewRefused();
+        QString refused;
+        const QStringList ownView = ownProcessView(refused);
 
         QVERIFY(m_dir.isValid());
         QVERIFY(m_dir.prepare(kWordList, "[Settings]\r\nLines=2\r\n"));
@@ -235,8 +253,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.write(QStringLiteral("orca-line-by-line.py"), kLineByLine));
         const QStringList orca{QLatin1String(kPython), wrapper, QStringLiteral("--user-prefs"),
             m_dir.filePath(QStringLiteral("orca")), QStringLiteral("--debug-file"), m_log};
-        if (refused.isEmpty())
-            startInOwnGroup(m_orca, QStringLiteral("unshare"), kOwnProcessView + orca);
+        if (!ownView.isEmpty())
+            startInOwnGroup(m_orca, QStringLiteral("unshare"), ownView + orca);
         else
             startInOwnGroup(m_orca, orca.first(), orca.mid(1));
         if (!m_orca.waitForStarted(kWait) || !hears(QStringLiteral("^Screen reader on"))) {

@@ -45,6 +45,7 @@ const QStringList kExpectedFiles{
     QStringLiteral("share/icons/hicolor/32x32/apps/sk.vetrink.Vetrink.png"),
     QStringLiteral("share/icons/hicolor/48x48/apps/sk.vetrink.Vetrink.png"),
     QStringLiteral("share/icons/hicolor/64x64/apps/sk.vetrink.Vetrink.png"),
+    QStringLiteral("share/icons/hicolor/scalable/apps/sk.vetrink.Vetrink.svg"),
     QStringLiteral("share/man/man1/vetrink-slovnik.1"),
     QStringLiteral("share/man/man1/vetrink.1"),
     QStringLiteral("share/man/sk/man1/vetrink-slovnik.1"),
@@ -201,6 +202,13 @@ private Q_SLOTS:
             QCOMPARE(icon.format(), QByteArray("png"));
             QCOMPARE(icon.size(), QSize(size, size));
         }
+        // The scalable icon: an SVG document drawn on the 256-pixel square of the largest PNG.
+        const QByteArray svg = readFile(
+            installed(QStringLiteral("share/icons/hicolor/scalable/apps/sk.vetrink.Vetrink.svg")));
+        QVERIFY(svg.startsWith("<?xml"));
+        QVERIFY(svg.contains("<svg "));
+        QVERIFY(svg.contains("viewBox=\"0 0 256 256\""));
+        QVERIFY(svg.trimmed().endsWith("</svg>"));
     }
 
     void desktopEntryIsValidAndNamesTheInstall()

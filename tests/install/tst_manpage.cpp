@@ -150,12 +150,43 @@ private Q_SLOTS:
         QCOMPARE(lint.readAll(), QByteArray());
         QCOMPARE(lint.exitCode(), 0);
     }
+
+    // whatis and apropos know a page by what man-db's lexgrog reads from its name section, whose
+    // heading must be one lexgrog knows (NAME, or a translation of it such as the Slovak MENO).
+    void whatisNamesEachCommand_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QByteArray>("description");
+        QTest::newRow("English") << QStringLiteral(VETRINK_SOURCE_DIR "/docs/vetrink.1")
+                                 << QByteArray(
+                                        "typing trainer with a Slovak user interface, and its "
+                                        "word-list maker");
+        QTest::newRow("Slovak") << QStringLiteral(VETRINK_SOURCE_DIR "/docs/sk/vetrink.1")
+                                << QByteArray("tréner písania na klávesnici a tvorba vlastného "
+                                              "zoznamu slov");
+    }
+
+    void whatisNamesEachCommand()
+    {
+        QFETCH(QString, page);
+        QFETCH(QByteArray, description);
+        QProcess lexgrog;
+        lexgrog.start(QStringLiteral("lexgrog"), {page});
+        QVERIFY(lexgrog.waitForFinished(kWait));
+        const QByteArray output = lexgrog.readAllStandardOutput();
+        QCOMPARE(lexgrog.exitCode(), 0);
+        // One line a command, in the page's order: "<page>: \"<name> - <description>\"".
+        const QByteArray prefix = page.toLocal8Bit() + ": \"";
+        QCOMPARE(output,
+            prefix + "vetrink - " + description + "\"\n" + prefix + "vetrink-slovnik - "
+                + description + "\"\n");
+    }
 };
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    for (const char* tool : {"man", "groff", "mandoc"}) {
+    for (const char* tool : {"man", "groff", "mandoc", "lexgrog"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(
                 stderr, "SKIP: %s is not installed (tools/debian-packages-test.txt).\n", tool);
