@@ -105,20 +105,25 @@ void setColor(QWidget* widget, QPalette::ColorRole role, QRgb color)
     widget->setPalette(palette);
 }
 
-// The typing box in the scheme's edit box colours (clWindow, clWindowText), also while it is
-// disabled: the finished line stays as readable as the line being typed.
+// The typing box in the scheme's edit box colours (clWindow, clWindowText), in one palette, also
+// while it is disabled: the finished line stays as readable as the line being typed.
 void showInWindowColours(QWidget* box)
 {
     const QPalette scheme = QApplication::palette(box);
-    setColor(box, QPalette::Base, scheme.color(QPalette::Active, QPalette::Base).rgb());
-    setColor(box, QPalette::Text, scheme.color(QPalette::Active, QPalette::Text).rgb());
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, scheme.color(QPalette::Active, QPalette::Base));
+    palette.setColor(QPalette::Text, scheme.color(QPalette::Active, QPalette::Text));
+    box->setPalette(palette);
 }
 
-// A fixed ground, with the text colour that reads on it.
+// A fixed ground, with the text colour that reads on it. Both colours change in one palette, so a
+// key that turns the box red or back changes its palette once.
 void showOnFixedGround(QWidget* control, QPalette::ColorRole ink, QRgb ground)
 {
-    setColor(control, QPalette::Base, ground);
-    setColor(control, ink, textColourOn(QColor(ground)).rgb());
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, QColor(ground));
+    palette.setColor(ink, textColourOn(QColor(ground)));
+    control->setPalette(palette);
 }
 
 // The form's colours on a control: a fixed ground with the text that reads on it, a fixed text
