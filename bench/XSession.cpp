@@ -365,6 +365,7 @@ SessionBus::~SessionBus()
 Program::Program(const XServer& server, const std::string& path,
     const std::string& workingDirectory, const std::vector<std::string>& environment,
     const SessionBus* bus, const std::vector<std::string>& arguments)
+    : m_path(path)
 {
     std::vector<std::string> entries;
     const auto named = [](const std::string& entry, const std::string& other) {
@@ -422,6 +423,9 @@ double Program::endCpuMilliseconds()
         fail("wait4 failed");
     m_pid = -1;
     const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    if (std::getenv("VETRINK_BENCH_VERBOSE"))
+        std::fprintf(stderr, "%s: user %.1f ms, system %.1f ms, %ld minor faults\n", m_path.c_str(),
+            milliseconds(usage.ru_utime), milliseconds(usage.ru_stime), usage.ru_minflt);
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 

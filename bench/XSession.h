@@ -128,6 +128,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    std::string m_path;
     Clock::time_point m_started;
 };
 
