@@ -5,9 +5,11 @@
 // doing then) and the resident memory of each, read half a second after the first frame.
 // A third program, the bare window in the main window's faces and sizes (bare_window_fonts),
 // tells what of the difference is the fonts of the form, and Vetrink is compared with it too.
-// Each program is then started once more in the round and killed as soon as the server sees its
-// first frame: the processor time it took until then in all its threads, user and system (wait4),
-// is the start's own work, which one processor cannot hide behind another.
+// Each program is then started once more in the round and stopped (SIGSTOP) as soon as the server
+// sees its first frame: the processor time it took until then in all its threads, user and system
+// (/proc/PID/task/*/schedstat), is the start's own work, which one processor cannot hide behind
+// another. It is read before the program is killed, since the kernel's work of ending a process
+// grows with the memory it has mapped and is no part of its start.
 //
 //   build/bin/startup_bench [--rounds N] [--bus] [--instructions [--keep-counts DIR]]
 //                           [--program NAME=PATH]...
@@ -43,7 +45,7 @@ struct Sample {
     double firstFrame = 0;
     double rssMegabytes = 0;
     double hwmMegabytes = 0;
-    double cpuToFrame = 0; // the processor time of a start killed at its first frame
+    double cpuToFrame = 0; // the processor time of a start stopped at its first frame
 };
 
 Sample runOnce(
