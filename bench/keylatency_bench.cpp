@@ -21,11 +21,20 @@
 // given; the output says which.
 //
 //   build/bin/keylatency_bench [--sessions N] [--rounds N] [--system-sound]
+//   build/bin/keylatency_bench --instructions
+//
+// --instructions counts instead what typing costs each program in instructions, under callgrind:
+// after one uncounted "aaaa ", the counts are zeroed (callgrind_control --zero), "aaaa " is typed
+// five times more at the same pace, and the counts of those 25 keys are written out (--dump),
+// for Vetrink, the bare window and the bare window in the main window's faces and sizes
+// (bare_window_fonts), whose boxes draw their letters in the same face as Vetrink's. Vetrink's
+// clock ticks meanwhile, and its speed is drawn anew at each tick, as while anyone types.
 #include "XSession.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +46,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,6 +55,7 @@ namespace fs = std::filesystem;
 constexpr xcb_keysym_t kKeyA = 0x61;
 constexpr xcb_keysym_t kKeyQ = 0x71;
 constexpr xcb_keysym_t kBackSpace = 0xFF08;
+constexpr xcb_keysym_t kSpace = 0x20;
 // The gap between keys, about a quick typist's.
 constexpr auto kGap = std::chrono::milliseconds(120);
 
@@ -63,12 +75,14 @@ constexpr char kBareLater[] = "bare Qt: press, letter drawn";
 
 class Session {
 public:
+    // `arguments` come after the program's name: a program run under valgrind is its argument.
     Session(XServer& server, const std::string& path, const std::string& directory,
-        const std::vector<std::string>& environment)
+        const std::vector<std::string>& environment, const std::vector<std::string>& arguments = {})
         : m_server(server)
-        , m_program(server, path, directory, environment, nullptr)
+        , m_program(server, path, directory, environment, nullptr, arguments)
     {
-        const auto frame = waitFirstFrame(server, m_program, std::chrono::seconds(20));
+        const auto limit = std::chrono::seconds(arguments.empty() ? 20 : 120);
+        const auto frame = waitFirstFrame(server, m_program, limit);
         if (!frame)
             throw std::runtime_error(path + " drew nothing within 20 s");
         m_window = frame->window;
@@ -102,6 +116,18 @@ public:
     }
 
     void pause() { m_server.drain(kGap); }
+
+    // Types "aaaa ", a key at a time at the typist's pace.
+    void typeWord()
+    {
+        for (const xcb_keysym_t key : {kKeyA, kKeyA, kKeyA, kKeyA, kSpace}) {
+            untimed(true, key);
+            untimed(false, key);
+            pause();
+        }
+    }
+
+    pid_t pid() const { return m_program.pid(); }
 
 private:
     bool intersectsBox(const XServer::Damage& damage) const
@@ -179,6 +205,45 @@ SessionRows runSession(Kind kind, XServer& server, const std::string& bin, const
     return rows;
 }
 
+// The instructions that typing 25 keys costs the program at `path` (in `directory`), under
+// callgrind; the counts' file goes to the temporary folder and is removed.
+double instructionsForKeys(XServer& server, const std::string& path, const std::string& directory,
+    const std::vector<std::string>& environment)
+{
+    const fs::path out = fs::temp_directory_path()
+        / ("vetrink-keys-callgrind-" + std::to_string(getpid()) + ".out");
+    Session session(server, "valgrind", directory, environment,
+        {"--tool=callgrind", "--callgrind-out-file=" + out.string(), path});
+    session.typeWord();
+    server.drain(std::chrono::seconds(1));
+    const auto control = [&](const char* command) {
+        const std::string line = std::string("callgrind_control ") + command + " "
+            + std::to_string(session.pid()) + " >/dev/null 2>&1";
+        if (std::system(line.c_str()) != 0)
+            throw std::runtime_error(std::string("callgrind_control ") + command + " failed");
+    };
+    control("--zero");
+    for (int word = 0; word < 5; ++word)
+        session.typeWord();
+    server.drain(std::chrono::milliseconds(500));
+    control("--dump");
+    double instructions = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(out.filename().string() + ".", 0) != 0)
+            continue;
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("summary: ", 0) == 0)
+                instructions = std::strtod(line.c_str() + 9, nullptr);
+        fs::remove(entry.path());
+    }
+    fs::remove(out);
+    if (instructions == 0)
+        throw std::runtime_error("callgrind wrote no counts for " + path);
+    return instructions;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,14 +251,33 @@ int main(int argc, char** argv)
     int sessions = 5;
     int rounds = 10;
     bool systemSound = false;
+    bool countInstructions = false;
     if (!parseOptions(argc, argv, {{"--sessions", &sessions}, {"--rounds", &rounds}},
-            {{"--system-sound", &systemSound}}, "[--sessions N] [--rounds N] [--system-sound]"))
+            {{"--system-sound", &systemSound}, {"--instructions", &countInstructions}},
+            "[--sessions N] [--rounds N] [--system-sound] [--instructions]"))
         return 2;
     try {
         const std::string bin = programDirectory();
         const fs::path folder = makeProgramFolder(bin, "[Settings]\r\nLines=100\r\nCase=0\r\n");
         const std::vector<std::string> environment = soundEnvironment(systemSound);
         XServer server;
+        if (countInstructions) {
+            std::printf("instructions for 25 keys (\"aaaa \" five times) under callgrind\n%s\n",
+                soundDescription(systemSound).c_str());
+            const double own
+                = instructionsForKeys(server, (folder / "vetrink").string(), folder, environment);
+            const double bare = instructionsForKeys(server, bin + "/bare_window", bin, {});
+            const double bareFonts
+                = instructionsForKeys(server, bin + "/bare_window_fonts", bin, {});
+            fs::remove_all(folder);
+            for (const auto& [name, count] :
+                {std::pair{"Vetrink", own}, {"bare Qt", bare}, {"bare fonts", bareFonts}})
+                std::printf(
+                    "%-10s %7.2f million, %6.0f thousand a key\n", name, count / 1e6, count / 25e3);
+            std::printf("Vetrink against bare Qt %.3f, against bare fonts %.3f\n", own / bare,
+                own / bareFonts);
+            return 0;
+        }
         std::map<std::string, int> lost;
         // By kind, the figures of each of its sessions in the order run.
         std::map<Kind, std::vector<SessionRows>> sessionsOf;
