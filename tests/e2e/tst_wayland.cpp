@@ -445,7 +445,10 @@ private Q_SLOTS:
             "the results dialog did not close");
         closeBox(*main);
         QVERIFY2(waitForEnd(vetrink, kWait, readLog), "the program did not end");
-        readLog();
+        // Qt's Wayland plugin may hang in its teardown, which the program then cuts short
+        // (EndDeadline); it still ends as it should, but the run says so.
+        if (readLog().contains(QLatin1String("teardown did not finish")))
+            qWarning("the application's teardown hung and the program's end deadline ended it");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
         QVERIFY(ini.open(QIODevice::ReadOnly));
