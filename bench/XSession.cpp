@@ -365,6 +365,7 @@ SessionBus::~SessionBus()
 Program::Program(const XServer& server, const std::string& path,
     const std::string& workingDirectory, const std::vector<std::string>& environment,
     const SessionBus* bus, const std::vector<std::string>& arguments)
+    : m_path(path)
 {
     std::vector<std::string> entries;
     const auto named = [](const std::string& entry, const std::string& other) {
@@ -416,13 +417,27 @@ double Program::endCpuMilliseconds()
 {
     if (m_pid <= 0)
         fail("the program has ended already");
+    kill(m_pid, SIGSTOP);
+    int status = 0;
+    if (waitpid(m_pid, &status, WUNTRACED) != m_pid || !WIFSTOPPED(status))
+        fail("the program did not stop");
+    double nanoseconds = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onProcessor = 0;
+        if (schedstat >> onProcessor)
+            nanoseconds += onProcessor;
+    }
     kill(m_pid, SIGKILL);
     rusage usage{};
     if (wait4(m_pid, nullptr, 0, &usage) != m_pid)
         fail("wait4 failed");
     m_pid = -1;
-    const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    if (std::getenv("VETRINK_BENCH_VERBOSE"))
+        std::fprintf(stderr, "%s: %.1f ms on the processors until stopped, %ld minor faults\n",
+            m_path.c_str(), nanoseconds / 1e6, usage.ru_minflt);
+    return nanoseconds / 1e6;
 }
 
 bool Program::running() const

@@ -122,12 +122,15 @@ public:
     long cpuTicks() const;
     // Voluntary context switches of each thread the program has now, by thread id.
     std::map<int, long> voluntarySwitches() const;
-    // Ends the program at once (SIGKILL, so that it does no work of ending) and gives the
-    // processor time it took in all its threads, user and system, in milliseconds (wait4).
+    // Stops the program at once (SIGSTOP) and gives the processor time it took until then in all
+    // its threads, user and system, in milliseconds (/proc/PID/task/*/schedstat); then ends it
+    // (SIGKILL). Read while it is stopped, the time leaves out what the kernel does to end it,
+    // which grows with the memory it has mapped and is no work of its start.
     double endCpuMilliseconds();
 
 private:
     pid_t m_pid = -1;
+    std::string m_path;
     Clock::time_point m_started;
 };
 

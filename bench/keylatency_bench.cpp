@@ -11,7 +11,9 @@
 //   - Vetrink, first key "a": its first "a" is the first key of a session, its first "q", 120 ms
 //     later, the first wrong key after a matching one; then the rounds of a, q, Backspace;
 //   - the bare Qt window (bare_window), the yardstick for drawing a letter: a, Backspace;
-//   - Vetrink, first key "q": a wrong key as the very first key of a session, then Backspace.
+//   - Vetrink, first key "q": a wrong key as the very first key of a session, then Backspace;
+//   - the bare window, first key "q", its yardstick: a letter that neither program's first line
+//     holds, so that each draws it for the first time.
 // A first round of sessions warms the caches and is not counted. Each Vetrink session is paired
 // with the bare window's session of the same round, and the ratio of their medians is printed for
 // each pair, with the median of those ratios: the two sessions of a pair share whatever else the
@@ -55,7 +57,8 @@ constexpr char kWrongRed[] = "wrong key q: release, box red";
 constexpr char kWrongAfterFirstRed[] = "first wrong key after a: release, box red";
 constexpr char kBackSpaceGone[] = "Backspace: press, letter gone";
 constexpr char kBackSpaceNormal[] = "Backspace: release, box normal";
-constexpr char kBareFirst[] = "bare Qt: first key, press, letter drawn";
+constexpr char kBareFirst[] = "bare Qt: first key a, press, letter drawn";
+constexpr char kBareFirstQ[] = "bare Qt: first key q, press, letter drawn";
 constexpr char kBareLater[] = "bare Qt: press, letter drawn";
 
 class Session {
@@ -119,7 +122,7 @@ using SessionRows = std::map<std::string, std::vector<double>>;
 
 // Runs one session of `kind` and returns its figures; a key whose redraw did not come within half
 // a second is counted under `lost`.
-enum class Kind { FirstKeyMatching, Bare, FirstKeyWrong };
+enum class Kind { FirstKeyMatching, Bare, FirstKeyWrong, BareFirstKeyWrong };
 
 SessionRows runSession(Kind kind, XServer& server, const std::string& bin, const fs::path& folder,
     const std::vector<std::string>& environment, int rounds, std::map<std::string, int>& lost)
@@ -141,6 +144,12 @@ SessionRows runSession(Kind kind, XServer& server, const std::string& bin, const
             bare.untimed(false, kBackSpace);
             bare.pause();
         }
+        return rows;
+    }
+    if (kind == Kind::BareFirstKeyWrong) {
+        Session bare(server, bin + "/bare_window", bin, {});
+        add(kBareFirstQ, bare.timed(true, kKeyQ));
+        bare.untimed(false, kKeyQ);
         return rows;
     }
     Session session(server, (folder / "vetrink").string(), folder.string(), environment);
@@ -188,7 +197,8 @@ int main(int argc, char** argv)
         std::map<std::string, int> lost;
         // By kind, the figures of each of its sessions in the order run.
         std::map<Kind, std::vector<SessionRows>> sessionsOf;
-        const Kind kinds[] = {Kind::FirstKeyMatching, Kind::Bare, Kind::FirstKeyWrong};
+        const Kind kinds[]
+            = {Kind::FirstKeyMatching, Kind::Bare, Kind::FirstKeyWrong, Kind::BareFirstKeyWrong};
         // One warm-up round of sessions fills the page cache, the font cache and the server's
         // glyphs; it is not counted.
         for (int s = -1; s < sessions; ++s) {
@@ -218,9 +228,9 @@ int main(int argc, char** argv)
                         values.insert(values.end(), found->second.begin(), found->second.end());
             return values;
         };
-        for (const char* row :
-            {kFirst, kWrongFirstDrawn, kWrongFirstRed, kMatching, kWrongDrawn, kWrongRed,
-                kWrongAfterFirstRed, kBackSpaceGone, kBackSpaceNormal, kBareFirst, kBareLater}) {
+        for (const char* row : {kFirst, kWrongFirstDrawn, kWrongFirstRed, kMatching, kWrongDrawn,
+                 kWrongRed, kWrongAfterFirstRed, kBackSpaceGone, kBackSpaceNormal, kBareFirst,
+                 kBareFirstQ, kBareLater}) {
             const Summary summary = summarise(all(row));
             std::printf("%-48s %8.2f %8.2f %8.2f %6zu %5d\n", row, summary.median, summary.min,
                 summary.max, summary.count, lost[row]);
@@ -230,13 +240,13 @@ int main(int argc, char** argv)
         // Each Vetrink session against the bare window's of the same round of sessions.
         std::printf("\npaired: Vetrink's median / the bare window's median, in each round of "
                     "sessions, and the median of those ratios\n");
-        const auto paired = [&](const char* label, Kind kind, const char* row,
+        const auto paired = [&](const char* label, Kind kind, const char* row, Kind bareKind,
                                 const char* bareRow) {
             std::vector<double> ratios;
             std::string each;
             for (int s = 0; s < sessions; ++s) {
                 const SessionRows& own = sessionsOf[kind][static_cast<std::size_t>(s)];
-                const SessionRows& bare = sessionsOf[Kind::Bare][static_cast<std::size_t>(s)];
+                const SessionRows& bare = sessionsOf[bareKind][static_cast<std::size_t>(s)];
                 const auto mine = own.find(row);
                 const auto yardstick = bare.find(bareRow);
                 char text[32];
@@ -252,10 +262,12 @@ int main(int argc, char** argv)
             }
             std::printf("%-48s %8.2f  [%s ]\n", label, summarise(ratios).median, each.c_str());
         };
-        paired("first key a / bare first key", Kind::FirstKeyMatching, kFirst, kBareFirst);
-        paired("first key q / bare first key", Kind::FirstKeyWrong, kWrongFirstDrawn, kBareFirst);
-        paired(
-            "later letters a / bare later letters", Kind::FirstKeyMatching, kMatching, kBareLater);
+        paired("first key a / bare first key a", Kind::FirstKeyMatching, kFirst, Kind::Bare,
+            kBareFirst);
+        paired("first key q / bare first key q", Kind::FirstKeyWrong, kWrongFirstDrawn,
+            Kind::BareFirstKeyWrong, kBareFirstQ);
+        paired("later letters a / bare later letters", Kind::FirstKeyMatching, kMatching,
+            Kind::Bare, kBareLater);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "keylatency_bench: %s\n", error.what());

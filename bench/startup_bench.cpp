@@ -5,15 +5,19 @@
 // doing then) and the resident memory of each, read half a second after the first frame.
 // A third program, the bare window in the main window's faces and sizes (bare_window_fonts),
 // tells what of the difference is the fonts of the form, and Vetrink is compared with it too.
-// Each program is then started once more in the round and killed as soon as the server sees its
-// first frame: the processor time it took until then in all its threads, user and system (wait4),
-// is the start's own work, which one processor cannot hide behind another.
+// Each program is then started once more in the round and stopped (SIGSTOP) as soon as the server
+// sees its first frame: the processor time it took until then in all its threads, user and system
+// (/proc/PID/task/*/schedstat), is the start's own work, which one processor cannot hide behind
+// another. It is read before the program is killed, since the kernel's work of ending a process
+// grows with the memory it has mapped and is no part of its start.
 //
-//   build/bin/startup_bench [--rounds N] [--bus] [--instructions] [--program NAME=PATH]...
+//   build/bin/startup_bench [--rounds N] [--bus] [--instructions [--keep-counts DIR]]
+//                           [--program NAME=PATH]...
 //
 // --instructions counts instead each program's instructions to its first frame under callgrind:
 // the program runs under valgrind, and as soon as the server sees its first frame callgrind is
-// told to write its counts (callgrind_control --dump) and the program is killed.
+// told to write its counts (callgrind_control --dump) and the program is killed. --keep-counts
+// keeps those counts in DIR, as NAME.ROUND.callgrind.1, for callgrind_annotate.
 // --bus starts a private session bus, which the programs then find (Qt asks it for the
 // accessibility bus and the desktop's settings). --program adds another program to each round,
 // such as an older build of Vetrink to compare with; it runs in the folder of the benchmark.
@@ -41,7 +45,7 @@ struct Sample {
     double firstFrame = 0;
     double rssMegabytes = 0;
     double hwmMegabytes = 0;
-    double cpuToFrame = 0; // the processor time of a start killed at its first frame
+    double cpuToFrame = 0; // the processor time of a start stopped at its first frame
 };
 
 Sample runOnce(
@@ -71,8 +75,10 @@ Sample runOnce(
 }
 
 // The instructions the program ran until its first frame, all threads, under callgrind.
-double instructionsToFirstFrame(
-    XServer& server, const std::string& path, const std::string& directory, const SessionBus* bus)
+// With `keep` set, the counts stay there as `keep`.N (callgrind_annotate reads them) instead of
+// being removed.
+double instructionsToFirstFrame(XServer& server, const std::string& path,
+    const std::string& directory, const SessionBus* bus, const std::string& keep)
 {
     namespace fs = std::filesystem;
     const fs::path out = fs::temp_directory_path()
@@ -97,7 +103,10 @@ double instructionsToFirstFrame(
         for (std::string line; std::getline(file, line);)
             if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0)
                 instructions = std::max(instructions, std::strtod(line.c_str() + 8, nullptr));
-        fs::remove(entry.path());
+        if (keep.empty())
+            fs::remove(entry.path());
+        else
+            fs::rename(entry.path(), keep + entry.path().extension().string());
     }
     if (instructions == 0)
         throw std::runtime_error("callgrind wrote no counts for " + path);
@@ -111,6 +120,7 @@ int main(int argc, char** argv)
     int rounds = 9;
     bool withBus = false;
     bool countInstructions = false;
+    std::string keepCounts;
     const std::string bin = programDirectory();
     std::vector<std::pair<std::string, std::string>> programs{{"bare Qt", bin + "/bare_window"},
         {"bare fonts", bin + "/bare_window_fonts"}, {"Vetrink", bin + "/vetrink"}};
@@ -122,6 +132,8 @@ int main(int argc, char** argv)
             withBus = true;
         else if (option == "--instructions")
             countInstructions = true;
+        else if (option == "--keep-counts" && i + 1 < argc)
+            keepCounts = argv[++i];
         else if (option == "--program" && i + 1 < argc
             && std::strchr(argv[i + 1], '=') != nullptr) {
             const std::string named = argv[++i];
@@ -129,7 +141,8 @@ int main(int argc, char** argv)
                 named.substr(0, named.find('=')), named.substr(named.find('=') + 1));
         } else {
             std::fprintf(stderr,
-                "usage: %s [--rounds N] [--bus] [--instructions] [--program NAME=PATH]...\n",
+                "usage: %s [--rounds N] [--bus] [--instructions [--keep-counts DIR]] "
+                "[--program NAME=PATH]...\n",
                 argv[0]);
             return 2;
         }
@@ -145,8 +158,15 @@ int main(int argc, char** argv)
                 rounds, withBus ? "with a" : "no");
             for (const auto& [name, path] : programs) {
                 std::vector<double> counts;
-                for (int round = 0; round < rounds; ++round)
-                    counts.push_back(instructionsToFirstFrame(server, path, bin, bus.get()));
+                for (int round = 0; round < rounds; ++round) {
+                    std::string keep;
+                    if (!keepCounts.empty()) {
+                        std::string file = name;
+                        std::replace(file.begin(), file.end(), ' ', '-');
+                        keep = keepCounts + "/" + file + "." + std::to_string(round) + ".callgrind";
+                    }
+                    counts.push_back(instructionsToFirstFrame(server, path, bin, bus.get(), keep));
+                }
                 std::printf("%-10s %8.1f million\n", name.c_str(), summarise(counts).median / 1e6);
             }
             return 0;
