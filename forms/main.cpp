@@ -6,6 +6,7 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
+#include "system/EndDeadline.h"
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 // The program file's version record: what a file's properties show on the desktop the forms were
 // first drawn for, kept here as a section of its own (`readelf -p .vetrink.version vetrink`).
@@ -42,13 +44,11 @@ template <class Form> void destroyForm(Form*& form)
     });
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program from its application object to the end of its forms. Once the forms are gone and
+// the settings written, it sets `deadline` over what is left: the application object's teardown
+// as this returns.
+int run(int argc, char** argv, std::optional<EndDeadline>& deadline)
 {
-    // A write to a pipe nobody reads (standard error under a desktop launcher or a closed
-    // terminal) fails with EPIPE instead of ending the program before it saves its settings.
-    std::signal(SIGPIPE, SIG_IGN);
     TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Vetrink"));
     application.setApplicationVersion(QStringLiteral(VETRINK_FILE_VERSION));
@@ -88,5 +88,17 @@ int main(int argc, char** argv)
     // The settings dialog writes the settings file as it goes.
     destroyForm(Settings);
     destroyForm(MainWnd);
+    deadline.emplace(status);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A write to a pipe nobody reads (standard error under a desktop launcher or a closed
+    // terminal) fails with EPIPE instead of ending the program before it saves its settings.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::optional<EndDeadline> deadline;
+    return run(argc, argv, deadline);
 }

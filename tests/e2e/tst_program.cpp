@@ -155,7 +155,7 @@ private Q_SLOTS:
             chooseSkoncit(m_x, main);
         }
 
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        QVERIFY2(waitForEnd(vetrink, kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
         QCOMPARE(dir.read(QStringLiteral("vetrink.ini")), kSettingsAfter);

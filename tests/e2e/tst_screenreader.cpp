@@ -324,7 +324,7 @@ private Q_SLOTS:
         std::unique_ptr<AtspiAction, Unref> press(atspi_accessible_get_action_iface(quit.get()));
         QVERIFY(press);
         atspi_action_do_action(press.get(), 0, nullptr);
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        QVERIFY2(waitForEnd(vetrink, kWait), "the program did not end");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
     }

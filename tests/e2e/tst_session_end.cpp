@@ -108,7 +108,7 @@ private:
             if (gapMs > 0)
                 ::usleep(useconds_t(gapMs) * 1000);
         }
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end on the signal");
+        QVERIFY2(waitForEnd(vetrink, kWait), "the program did not end on the signal");
         const QByteArray errors = vetrink.readAllStandardError();
         QVERIFY2(vetrink.exitStatus() == QProcess::NormalExit,
             qPrintable(QStringLiteral("the signal killed the program: ")
@@ -209,7 +209,7 @@ private Q_SLOTS:
         changeSettings(x, dialogOpen);
 
         QVERIFY2(x.end(signalNumber), "the X server did not end");
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end with its display");
+        QVERIFY2(waitForEnd(vetrink, kWait), "the program did not end with its display");
         const QByteArray errors = vetrink.readAllStandardError();
         QVERIFY2(vetrink.exitStatus() == QProcess::NormalExit,
             qPrintable(QStringLiteral("the program crashed: ") + QString::fromLocal8Bit(errors)));

@@ -5,6 +5,8 @@
 // whole line, because a keyboard that comes and goes loses its first key press. Screenshots are
 // kept in the build tree (tests/artefacts/wayland-*.png).
 
+#include "StuckProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -442,12 +444,11 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return viewGone(QStringLiteral("Výsledky")); }),
             "the results dialog did not close");
         closeBox(*main);
-        QVERIFY2(waitFor([&] {
-            readLog();
-            return vetrink.state() == QProcess::NotRunning;
-        }),
-            "the program did not end");
-        readLog();
+        QVERIFY2(waitForEnd(vetrink, kWait, readLog), "the program did not end");
+        // Qt's Wayland plugin may hang in its teardown, which the program then cuts short
+        // (EndDeadline); it still ends as it should, but the run says so.
+        if (readLog().contains(QLatin1String("teardown did not finish")))
+            qWarning("the application's teardown hung and the program's end deadline ended it");
         QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vetrink.exitCode(), 0);
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -520,7 +521,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(::kill(pid_t(vetrink.processId()), SIGKILL), 0);
         }
-        QVERIFY2(vetrink.waitForFinished(kWait), "the program did not end");
+        QVERIFY2(waitForEnd(vetrink, kWait), "the program did not end");
         if (killCompositor) {
             QCOMPARE(vetrink.exitStatus(), QProcess::NormalExit);
             QCOMPARE(vetrink.exitCode(), 1);

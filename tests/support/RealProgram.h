@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "SourcePlace.h"
+#include "StuckProcess.h"
 #include "XvfbServer.h"
 
 #include <QPoint>

@@ -6,7 +6,7 @@
 #include "core/IoError.h"
 #include "system/ProgramPaths.h"
 
-#include "ReadToEnd.h"
+#include "ChildProcess.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -35,37 +35,6 @@ const std::string kBefore = "[Settings]\r\nLines=10\r\nCase=1\r\nMine=keep\r\n";
 const std::string kNewPair = "[Settings]\r\nLines=7\r\nCase=0\r\nMine=keep\r\n";
 // What a test writes over the file after a save, to see that no second save comes.
 const std::string kLaterHand = "; changed by hand after the save\r\n";
-
-// Runs `body` in a child process that ends the way the body ends it (exit() for the cases
-// here) and gives its exit code and its standard error.
-struct Ended {
-    int code = -1;
-    std::string errors;
-};
-
-Ended inChild(const std::function<void()>& body)
-{
-    int errors[2];
-    if (::pipe(errors) != 0)
-        throw std::runtime_error("pipe failed");
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(errors[0]);
-        ::dup2(errors[1], STDERR_FILENO);
-        ::close(errors[1]);
-        body();
-        ::_exit(95); // the body was to end the process itself
-    }
-    ::close(errors[1]);
-    Ended ended;
-    ended.errors = readToEnd(errors[0]);
-    ::close(errors[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-    return ended;
-}
 
 TEST(FinalSettingsSave, TheOwnersSaveIsTheOnlyOne)
 {
