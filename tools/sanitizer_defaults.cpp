@@ -12,9 +12,17 @@ extern "C" {
 
 // Leak checking at exit, and the order of static initialisation checked; reports name source
 // lines through llvm-symbolizer (Debian's llvm-14).
+//
+// The runtime's interception of __tls_get_addr is off: clang 14's runtime takes a dynamic TLS
+// block to carry the header of a glibc older than 2.25 whenever the block happens to begin 16
+// bytes into a page, reads a bogus range from the two words before it, and the leak check's
+// tracer then dies on it at exit ("Tracer caught signal 11") after every test has passed, in
+// about one run in a few dozen of the programs that load Qt's plugins. The blocks themselves are
+// heap blocks that the threads' static TLS points to, and are still scanned as such.
 const char* __asan_default_options()
 {
     return "detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+           ":intercept_tls_get_addr=0"
            ":external_symbolizer_path=/usr/bin/llvm-symbolizer-14";
 }
 
