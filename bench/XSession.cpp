@@ -540,6 +540,50 @@ Summary summarise(std::vector<double> values)
     return summary;
 }
 
+CallgrindCounts::CallgrindCounts(const std::string& name)
+    : m_out((std::filesystem::temp_directory_path()
+        / ("vetrink-" + name + "-callgrind-" + std::to_string(getpid()) + ".out"))
+                .string())
+{ }
+
+std::vector<std::string> CallgrindCounts::arguments(const std::string& path) const
+{
+    return {"--tool=callgrind", "--callgrind-out-file=" + m_out, path};
+}
+
+void CallgrindCounts::control(pid_t pid, const char* command) const
+{
+    const std::string line = std::string("callgrind_control ") + command + " " + std::to_string(pid)
+        + " >/dev/null 2>&1";
+    if (std::system(line.c_str()) != 0)
+        fail(std::string("callgrind_control ") + command + " failed");
+}
+
+double CallgrindCounts::takeDump(const std::string& keep) const
+{
+    namespace fs = std::filesystem;
+    const fs::path out = m_out;
+    // A dump goes to the counts' file with the dump's number appended.
+    double instructions = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(out.filename().string() + ".", 0) != 0)
+            continue;
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("summary: ", 0) == 0)
+                instructions = std::max(instructions, std::strtod(line.c_str() + 9, nullptr));
+        if (keep.empty())
+            fs::remove(entry.path());
+        else
+            fs::rename(entry.path(), keep + entry.path().extension().string());
+    }
+    fs::remove(out);
+    if (instructions == 0)
+        fail("callgrind wrote no counts");
+    return instructions;
+}
+
 std::string makeProgramFolder(
     const std::string& bin, const std::string& settings, const std::string& word)
 {

@@ -140,6 +140,23 @@ private:
 std::optional<XServer::Damage> waitFirstFrame(
     XServer& server, const Program& program, std::chrono::milliseconds limit);
 
+// Counting a program's instructions under callgrind: the program runs as valgrind's argument
+// with callgrindArguments(), is told with callgrindControl() (callgrind_control --zero, --dump)
+// to start its counts anew or write them, and takeCallgrindDump() gives the instructions of what
+// was written, whose files go (or stay as `keep`.N, for callgrind_annotate). Throws on failure.
+class CallgrindCounts {
+public:
+    // `name` tells the counts' file in the temporary folder from another benchmark's.
+    explicit CallgrindCounts(const std::string& name);
+
+    std::vector<std::string> arguments(const std::string& path) const;
+    void control(pid_t pid, const char* command) const;
+    double takeDump(const std::string& keep = {}) const;
+
+private:
+    std::string m_out;
+};
+
 // A program copied into `folder` by makeProgramFolder, started on the private display with
 // `environment` and waited for until the server has seen its first frame (20 s at most; throws
 // when none comes).

@@ -34,10 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -45,8 +43,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -206,42 +202,23 @@ SessionRows runSession(Kind kind, XServer& server, const std::string& bin, const
 }
 
 // The instructions that typing 25 keys costs the program at `path` (in `directory`), under
-// callgrind; the counts' file goes to the temporary folder and is removed.
+// callgrind.
 double instructionsForKeys(XServer& server, const std::string& path, const std::string& directory,
     const std::vector<std::string>& environment)
 {
-    const fs::path out = fs::temp_directory_path()
-        / ("vetrink-keys-callgrind-" + std::to_string(getpid()) + ".out");
-    Session session(server, "valgrind", directory, environment,
-        {"--tool=callgrind", "--callgrind-out-file=" + out.string(), path});
-    session.typeWord();
-    server.drain(std::chrono::seconds(1));
-    const auto control = [&](const char* command) {
-        const std::string line = std::string("callgrind_control ") + command + " "
-            + std::to_string(session.pid()) + " >/dev/null 2>&1";
-        if (std::system(line.c_str()) != 0)
-            throw std::runtime_error(std::string("callgrind_control ") + command + " failed");
-    };
-    control("--zero");
-    for (int word = 0; word < 5; ++word)
+    const CallgrindCounts counts("keys");
+    {
+        Session session(server, "valgrind", directory, environment, counts.arguments(path));
         session.typeWord();
-    server.drain(std::chrono::milliseconds(500));
-    control("--dump");
-    double instructions = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(out.filename().string() + ".", 0) != 0)
-            continue;
-        std::ifstream file(entry.path());
-        for (std::string line; std::getline(file, line);)
-            if (line.rfind("summary: ", 0) == 0)
-                instructions = std::strtod(line.c_str() + 9, nullptr);
-        fs::remove(entry.path());
+        server.drain(std::chrono::seconds(1));
+        counts.control(session.pid(), "--zero");
+        for (int word = 0; word < 5; ++word)
+            session.typeWord();
+        server.drain(std::chrono::milliseconds(500));
+        counts.control(session.pid(), "--dump");
     }
-    fs::remove(out);
-    if (instructions == 0)
-        throw std::runtime_error("callgrind wrote no counts for " + path);
-    return instructions;
+    // Once the program has ended, and with it the counts' own file that callgrind writes then.
+    return counts.takeDump();
 }
 
 } // namespace

@@ -29,7 +29,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,37 +79,14 @@ Sample runOnce(
 double instructionsToFirstFrame(XServer& server, const std::string& path,
     const std::string& directory, const SessionBus* bus, const std::string& keep)
 {
-    namespace fs = std::filesystem;
-    const fs::path out = fs::temp_directory_path()
-        / ("vetrink-bench-callgrind-" + std::to_string(getpid()) + ".out");
+    const CallgrindCounts counts("startup");
     server.drain();
-    Program program(server, "valgrind", directory, {}, bus,
-        {"--tool=callgrind", "--callgrind-out-file=" + out.string(), path});
+    Program program(server, "valgrind", directory, {}, bus, counts.arguments(path));
     if (!waitFirstFrame(server, program, std::chrono::seconds(120)))
         throw std::runtime_error(path + " drew nothing under callgrind within 120 s");
-    const std::string dump
-        = "callgrind_control --dump " + std::to_string(program.pid()) + " >/dev/null 2>&1";
-    if (std::system(dump.c_str()) != 0)
-        throw std::runtime_error("callgrind_control could not have the counts written");
+    counts.control(program.pid(), "--dump");
     program.endCpuMilliseconds();
-    // The dump goes to the output file with the dump's number appended.
-    double instructions = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(out.filename().string(), 0) != 0)
-            continue;
-        std::ifstream file(entry.path());
-        for (std::string line; std::getline(file, line);)
-            if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0)
-                instructions = std::max(instructions, std::strtod(line.c_str() + 8, nullptr));
-        if (keep.empty())
-            fs::remove(entry.path());
-        else
-            fs::rename(entry.path(), keep + entry.path().extension().string());
-    }
-    if (instructions == 0)
-        throw std::runtime_error("callgrind wrote no counts for " + path);
-    return instructions;
+    return counts.takeDump(keep);
 }
 
 } // namespace
