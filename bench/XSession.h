@@ -141,9 +141,9 @@ std::optional<XServer::Damage> waitFirstFrame(
     XServer& server, const Program& program, std::chrono::milliseconds limit);
 
 // Counting a program's instructions under callgrind: the program runs as valgrind's argument
-// with callgrindArguments(), is told with callgrindControl() (callgrind_control --zero, --dump)
-// to start its counts anew or write them, and takeCallgrindDump() gives the instructions of what
-// was written, whose files go (or stay as `keep`.N, for callgrind_annotate). Throws on failure.
+// with arguments(), is told with control() (callgrind_control --zero, --dump) to start its counts
+// anew or write them, and takeDump() gives the instructions of what was written, whose files go
+// (or stay as `keep`.N, for callgrind_annotate). Throws on failure.
 class CallgrindCounts {
 public:
     // `name` tells the counts' file in the temporary folder from another benchmark's.
